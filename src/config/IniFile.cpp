@@ -1,0 +1,92 @@
+#include "config/IniFile.h"
+
+#include "config/Windows1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+// Bytes pass through untouched: the file is Windows-1252, decoded by our own codec.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <string>
+
+namespace {
+
+bool loadInto(CSimpleIniA& ini, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = file.readAll();
+    return ini.LoadData(content.constData(), static_cast<size_t>(content.size())) >= 0;
+}
+
+QString stripEnclosingQuotes(const QString& value)
+{
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == u'"' || first == u'\'') && value.back() == first)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+// The profile format of the stored file ends every line with CR LF.
+std::string withCrLf(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r')
+            continue;
+        if (text[i] == '\n')
+            result += '\r';
+        result += text[i];
+    }
+    return result;
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+QString IniFile::ReadINI(const QString& key, const QString& section) const
+{
+    if (key.isEmpty())
+        return {};
+    CSimpleIniA ini(false, false, false);
+    if (!loadInto(ini, m_path))
+        return {};
+    const char* raw =
+        ini.GetValue(Windows1252::encode(section).constData(), Windows1252::encode(key).constData(), nullptr);
+    if (!raw)
+        return {};
+    QString value = stripEnclosingQuotes(Windows1252::decode(QByteArray(raw)).trimmed());
+    value.remove(QChar(u'\0'));
+    return value.left(MaxValueLength);
+}
+
+void IniFile::WriteINI(const QString& key, const QString& value, const QString& section)
+{
+    if (key.isEmpty())
+        return;
+    CSimpleIniA ini(false, false, false);
+    if (QFile::exists(m_path) && !loadInto(ini, m_path))
+        return; // never replace a file we could not read with one that lacks its content
+    if (ini.SetValue(Windows1252::encode(section).constData(), Windows1252::encode(key).constData(),
+                     Windows1252::encode(value).constData()) < 0)
+        return;
+    std::string content;
+    if (ini.Save(content) < 0)
+        return;
+    content = withCrLf(content);
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}

@@ -1,0 +1,42 @@
+#include "log/ProtocolLog.h"
+
+#include "config/Windows1252.h"
+#include "log/Clock.h"
+#include "log/DateTexts.h"
+
+#include <QFile>
+
+namespace {
+
+const QString Header = QStringLiteral("Date:       Time:      User:          Action:                 ");
+
+} // namespace
+
+ProtocolLog::ProtocolLog(QString folder, const Clock& clock) : m_folder(std::move(folder)), m_clock(clock) {}
+
+QString ProtocolLog::fileNameFor(const QString& dateText) const
+{
+    QString name = dateText;
+    for (QChar& c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20)
+            c = u'.';
+    }
+    if (name.startsWith(u'.'))
+        name.prepend(u'_'); // never a hidden file or a parent folder
+    return m_folder + u'/' + name + QStringLiteral("  - Protocol.log");
+}
+
+void ProtocolLog::WriteProtocol(const QString& user, const QString& action)
+{
+    QFile file(fileNameFor(ShortDateText(m_clock.now().date())));
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    QString text;
+    if (!existed)
+        text = Header + QStringLiteral("\r\n") + QString(80, u'-') + QStringLiteral("\r\n");
+    const QDateTime now = m_clock.now();
+    text += ShortDateText(now.date()) + QStringLiteral("  ") + TimeText(now.time()) + QStringLiteral("      ") +
+            user.leftJustified(UserWidth) + action.leftJustified(ActionWidth) + QStringLiteral("\r\n");
+    file.write(Windows1252::encode(text));
+}

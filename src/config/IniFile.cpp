@@ -7,6 +7,7 @@
 
 // Bytes pass through untouched: the file is Windows-1252, decoded by our own codec.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <string>

@@ -1,0 +1,108 @@
+#include "shell/ClientSocketControl.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+ClientSocketControl::ClientSocketControl(QObject* parent) : QObject(parent)
+{
+    m_server = new QTcpServer(this);
+    m_server->setMaxPendingConnections(1);
+    connect(m_server, &QTcpServer::newConnection, this, &ClientSocketControl::connectionRequest);
+}
+
+ClientSocketControl::~ClientSocketControl()
+{
+    dropConnection();
+}
+
+ClientSocketControl::State ClientSocketControl::state() const
+{
+    if (m_connection) {
+        switch (m_connection->state()) {
+        case QAbstractSocket::ConnectedState:
+            return Connected;
+        default:
+            return Closing;
+        }
+    }
+    return m_server->isListening() ? Listening : Closed;
+}
+
+void ClientSocketControl::close()
+{
+    m_server->close();
+    dropConnection();
+}
+
+bool ClientSocketControl::listen(quint16 port)
+{
+    close();
+    return m_server->listen(QHostAddress::AnyIPv4, port);
+}
+
+quint16 ClientSocketControl::localPort() const
+{
+    return m_server->serverPort();
+}
+
+void ClientSocketControl::accept()
+{
+    QTcpSocket* incoming = m_server->nextPendingConnection();
+    // Whatever else slipped into the backlog is turned away, never left half-open.
+    while (QTcpSocket* extra = m_server->nextPendingConnection()) {
+        extra->abort();
+        extra->deleteLater();
+    }
+    m_server->close();
+    dropConnection();
+    if (!incoming)
+        return;
+    m_connection = incoming;
+    connect(incoming, &QTcpSocket::readyRead, this, &ClientSocketControl::dataArrival);
+    connect(incoming, &QTcpSocket::disconnected, this, &ClientSocketControl::closedByPeer);
+}
+
+QString ClientSocketControl::peerAddress() const
+{
+    if (!m_connection)
+        return {};
+    const QHostAddress address = m_connection->peerAddress();
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+QByteArray ClientSocketControl::takeReceived()
+{
+    return m_connection ? m_connection->readAll() : QByteArray();
+}
+
+void ClientSocketControl::send(const QByteArray& bytes)
+{
+    if (m_connection && m_connection->state() == QAbstractSocket::ConnectedState)
+        m_connection->write(bytes);
+}
+
+void ClientSocketControl::dropConnection()
+{
+    if (!m_connection)
+        return;
+    QTcpSocket* connection = m_connection;
+    m_connection = nullptr;
+    connection->disconnect(this);
+    if (connection->state() == QAbstractSocket::ConnectedState) {
+        // Hand what is still queued to the system before the socket goes.
+        while (connection->bytesToWrite() > 0 && connection->waitForBytesWritten(1000)) {
+        }
+        // End our direction first: the peer reads everything sent, then the end of the stream, and no
+        // unread input of ours can turn the close into a reset that discards it.
+        ::shutdown(static_cast<int>(connection->socketDescriptor()), SHUT_WR);
+        while (connection->waitForReadyRead(0))
+            connection->readAll();
+    }
+    connection->abort();
+    connection->deleteLater();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// The client socket (sckConnect): it either listens or carries the one connection. While it carries a
+// connection nobody listens, so a second client is refused by the system.
+class ClientSocketControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum State { Closed = 0, Listening = 2, Connected = 7, Closing = 8 };
+
+    explicit ClientSocketControl(QObject* parent = nullptr);
+    ~ClientSocketControl() override;
+
+    State state() const;
+    // Ends listening or the connection; what was sent before has left the socket when this returns.
+    void close();
+    bool listen(quint16 port);
+    // The port listened on; tests listen on 0 and ask.
+    quint16 localPort() const;
+    // Takes the pending connection; listening ends.
+    void accept();
+    QString peerAddress() const;
+    QByteArray takeReceived();
+    void send(const QByteArray& bytes);
+
+signals:
+    void connectionRequest();
+    void dataArrival();
+    void closedByPeer();
+
+private:
+    void dropConnection();
+
+    QTcpServer* m_server = nullptr;
+    QPointer<QTcpSocket> m_connection;
+};

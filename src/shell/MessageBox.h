@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+// Every message box of the program. Tests install a handler that answers the boxes instead of a person.
+namespace MessageBox {
+
+QString applicationTitle();
+
+struct Shown
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+};
+using Handler = std::function<void(const Shown&)>;
+
+// While a handler is installed, boxes go to it and none is shown.
+void setTestHandler(Handler handler);
+
+// A modal box with an OK button; other events run while it is open.
+void show(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
+          const QString& title = applicationTitle());
+
+} // namespace MessageBox

@@ -1,0 +1,66 @@
+#include "shell/RoomServer.h"
+
+#include "log/Clock.h"
+#include "log/DateTexts.h"
+#include "shell/MainView.h"
+
+RoomServer::RoomServer(const QString& programFolder, MainView& view, const Clock& clock, const NetworkProbe& probe,
+                       QObject* parent)
+    : QObject(parent), m_programFolder(programFolder), m_view(view), m_clock(clock),
+      m_ini(programFolder + QStringLiteral("/Config.ini")), m_protocol(programFolder, clock), m_serial(m_ini),
+      m_clientSocket(), m_comm(m_clientSocket, m_serial), m_ownAddress(probe, view)
+{
+}
+
+RoomServer::~RoomServer() = default;
+
+void RoomServer::StartUp()
+{
+    const QString com = m_ini.ReadINI(QStringLiteral("COM"), QStringLiteral("Config"));
+    if (com.isEmpty()) {
+        m_serial.setPortNumber(1);
+        m_ini.WriteINI(QStringLiteral("COM"), QStringLiteral("1"), QStringLiteral("Config"));
+    } else {
+        // A hand-edited value that is no whole number counts as 0 and then fails to open like a missing port.
+        m_serial.setPortNumber(com.trimmed().toInt());
+    }
+    m_ownAddress.UpdateOnlineState();
+    m_view.setStatusPanel(3, QStringLiteral("Com%1").arg(m_serial.portNumber()));
+    m_view.setStatusPanel(4, TimeText(m_clock.now().time()));
+    if (m_settings.GetSetting(QStringLiteral("Admin"), QStringLiteral("Name")).isEmpty())
+        m_view.openAdminRegistration();
+    m_protocol.WriteProtocol(QStringLiteral("Server"), QStringLiteral("online"));
+    if (isOffline())
+        m_view.enterOfflineMode();
+}
+
+void RoomServer::Shutdown()
+{
+    m_comm.SendToClient(QStringLiteral("[DISCONNECT]due to service work"));
+    m_protocol.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Exit\r\n"));
+    m_clientSocket.close();
+    if (m_serial.isOpen()) {
+        m_comm.SendToUnit('<');
+        m_serial.close();
+    }
+}
+
+bool RoomServer::portSettingsAllowed()
+{
+    if (!m_serial.isOpen())
+        return true;
+    m_view.showMessageBox(QStringLiteral("Close Connection to Unit first, please."), MainView::BoxIcon::None);
+    return false;
+}
+
+bool RoomServer::isOffline() const
+{
+    return m_view.statusPanel(GetDynamicIPModul::OwnIPPanel) == QStringLiteral("Offline");
+}
+
+QString RoomServer::infoText()
+{
+    return QStringLiteral("Raumkomponentensteuerung über TCP/IP \r\n\r\nServer Modul \r\n\r\n"
+                          "roomserver %1 - room control over TCP/IP")
+        .arg(QStringLiteral(PROJECT_VERSION));
+}

@@ -1,0 +1,132 @@
+#include "FakeNetworkProbe.h"
+#include "MockClock.h"
+#include "TestFolder.h"
+#include "TestMain.h"
+#include "shell/LcdDisplay.h"
+#include "shell/LedIndicator.h"
+#include "shell/MessageBox.h"
+#include "shell/RoomServer.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+class TestFrmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { MessageBox::setTestHandler({}); }
+    void showsItsControlsAtStart();
+    void offlineStartGreysMailAndShowsNote();
+    void onlineStartKeepsMailMenus();
+    void infoBox();
+    void exitRunsShutdownOnce();
+
+private:
+    QList<MessageBox::Shown> m_boxes;
+};
+
+void TestFrmMain::init()
+{
+    m_boxes.clear();
+    MessageBox::setTestHandler([this](const MessageBox::Shown& box) { m_boxes.append(box); });
+}
+
+void TestFrmMain::showsItsControlsAtStart()
+{
+    TestFolder folder;
+    MockClock clock;
+    FakeNetworkProbe probe;
+    frmMain window(folder.path(), clock, probe);
+    window.StartUp();
+    window.show();
+    QCOMPARE(window.windowTitle(), QString("Tessaro TCP-Server"));
+    QCOMPARE(window.findChild<QGroupBox*>("Frame1")->title(), QString("Unit Messages"));
+    QCOMPARE(window.findChild<QGroupBox*>("frmClient")->title(), QString("Client Messages"));
+    QCOMPARE(window.findChild<LcdDisplay*>("LCD1")->text(), QString("waiting..."));
+    QCOMPARE(window.findChild<LcdDisplay*>("LCD2")->text(), QString("waiting..."));
+    QVERIFY(!window.findChild<LedIndicator*>("Led1")->isActive());
+    QVERIFY(!window.findChild<LedIndicator*>("Led2")->isActive());
+    QCOMPARE(window.findChild<QLabel*>("Panel1")->text(), QStringLiteral("Raumkomponentensteuerung über TCP/IP"));
+    QCOMPARE(window.findChild<QLabel*>("Panel1")->toolTip(), QStringLiteral("Raumkomponentensteuerung über TCP/IP"));
+    QCOMPARE(window.statusPanel(3), QString("Com1"));
+    QCOMPARE(window.statusPanel(4), QString("14:05"));
+
+    window.setDisplayText(2, QString(40, u'a'), true);
+    QVERIFY(window.findChild<LcdDisplay*>("LCD2")->longText());
+    QCOMPARE(window.findChild<LcdDisplay*>("LCD1")->text(), QString("waiting..."));
+}
+
+void TestFrmMain::offlineStartGreysMailAndShowsNote()
+{
+    TestFolder folder;
+    MockClock clock;
+    FakeNetworkProbe probe;
+    frmMain window(folder.path(), clock, probe);
+    window.StartUp();
+    window.show();
+    QCOMPARE(window.statusPanel(2), QString("Offline"));
+    QVERIFY(!window.findChild<QAction*>("mnuMailSettings")->isEnabled());
+    QVERIFY(!window.findChild<QAction*>("mnuSend")->isVisible());
+    QVERIFY(window.findChild<QLabel*>("Label1")->isVisible());
+}
+
+void TestFrmMain::onlineStartKeepsMailMenus()
+{
+    TestFolder folder;
+    MockClock clock;
+    FakeNetworkProbe probe;
+    probe.online = true;
+    probe.addresses = {"217.80.4.1"};
+    frmMain window(folder.path(), clock, probe);
+    window.StartUp();
+    window.show();
+    QCOMPARE(window.statusPanel(2), QString("Own IP: 217.80.4.1"));
+    QVERIFY(window.findChild<QAction*>("mnuMailSettings")->isEnabled());
+    QVERIFY(window.findChild<QAction*>("mnuSend")->isVisible());
+    QVERIFY(!window.findChild<QLabel*>("Label1")->isVisible());
+}
+
+void TestFrmMain::infoBox()
+{
+    TestFolder folder;
+    MockClock clock;
+    FakeNetworkProbe probe;
+    frmMain window(folder.path(), clock, probe);
+    window.findChild<QAction*>("mnuInfo")->trigger();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QString("Info"));
+    QCOMPARE(m_boxes[0].icon, QMessageBox::Information);
+    const QStringList lines = m_boxes[0].text.split("\r\n");
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], QStringLiteral("Raumkomponentensteuerung über TCP/IP "));
+    QCOMPARE(lines[1], QString());
+    QCOMPARE(lines[2], QString("Server Modul "));
+    QCOMPARE(lines[3], QString());
+    QVERIFY(!lines[4].isEmpty());
+}
+
+void TestFrmMain::exitRunsShutdownOnce()
+{
+    TestFolder folder;
+    MockClock clock;
+    FakeNetworkProbe probe;
+    frmMain window(folder.path(), clock, probe);
+    window.StartUp();
+    window.show();
+    QSignalSpy finished(&window, &frmMain::shutdownFinished);
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdExit"), Qt::LeftButton);
+    window.close();
+    QCOMPARE(finished.size(), 1);
+    const QStringList logs = QDir(folder.path()).entryList({"*Protocol.log"});
+    QCOMPARE(folder.readFile(logs.value(0)).count("Exit"), 1);
+}
+
+ROOM_TEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"

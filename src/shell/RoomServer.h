@@ -8,6 +8,7 @@
 #include "shell/ClientSocketControl.h"
 #include "shell/SerialPortControl.h"
 #include "shell/SharedState.h"
+#include "users/UserDirectory.h"
 
 #include <QObject>
 
@@ -44,6 +45,7 @@ public:
     SerialPortControl& serial() { return m_serial; }
     ClientSocketControl& clientSocket() { return m_clientSocket; }
     CommModul& comm() { return m_comm; }
+    UserDirectory& users() { return m_users; }
 
 private:
     QString m_programFolder;
@@ -56,5 +58,6 @@ private:
     SerialPortControl m_serial;
     ClientSocketControl m_clientSocket;
     CommModul m_comm;
+    UserDirectory m_users;
     GetDynamicIPModul m_ownAddress;
 };

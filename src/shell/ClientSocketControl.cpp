@@ -37,10 +37,14 @@ void ClientSocketControl::close()
     dropConnection();
 }
 
-bool ClientSocketControl::listen(quint16 port)
+bool ClientSocketControl::listen(quint16 port, QString* error)
 {
     close();
-    return m_server->listen(QHostAddress::AnyIPv4, port);
+    if (m_server->listen(QHostAddress::AnyIPv4, port))
+        return true;
+    if (error)
+        *error = m_server->errorString();
+    return false;
 }
 
 quint16 ClientSocketControl::localPort() const
@@ -61,6 +65,7 @@ void ClientSocketControl::accept()
     if (!incoming)
         return;
     m_connection = incoming;
+    ++m_connectionId;
     connect(incoming, &QTcpSocket::readyRead, this, &ClientSocketControl::dataArrival);
     connect(incoming, &QTcpSocket::disconnected, this, &ClientSocketControl::closedByPeer);
 }
@@ -92,6 +97,7 @@ void ClientSocketControl::dropConnection()
         return;
     QTcpSocket* connection = m_connection;
     m_connection = nullptr;
+    ++m_connectionId;
     connection->disconnect(this);
     if (connection->state() == QAbstractSocket::ConnectedState) {
         // Hand what is still queued to the system before the socket goes.

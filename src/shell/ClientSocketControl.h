@@ -23,12 +23,15 @@ public:
     State state() const;
     // Ends listening or the connection; what was sent before has left the socket when this returns.
     void close();
-    bool listen(quint16 port);
+    bool listen(quint16 port, QString* error = nullptr);
     // The port listened on; tests listen on 0 and ask.
     quint16 localPort() const;
     // Takes the pending connection; listening ends.
     void accept();
     QString peerAddress() const;
+    // Changes whenever a connection is taken or dropped, so that work begun for one connection can tell
+    // that it has gone.
+    quint64 connectionId() const { return m_connectionId; }
     QByteArray takeReceived();
     void send(const QByteArray& bytes);
 
@@ -42,4 +45,5 @@ private:
 
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_connection;
+    quint64 m_connectionId = 0;
 };

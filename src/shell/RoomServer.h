@@ -4,10 +4,13 @@
 #include "config/SettingsStore.h"
 #include "log/ProtocolLog.h"
 #include "mail/GetDynamicIPModul.h"
+#include "protocol/ClientInterpreter.h"
 #include "protocol/CommModul.h"
+#include "shell/ClientListener.h"
 #include "shell/ClientSocketControl.h"
 #include "shell/SerialPortControl.h"
 #include "shell/SharedState.h"
+#include "shell/UnitLink.h"
 #include "users/UserDirectory.h"
 
 #include <QObject>
@@ -46,6 +49,9 @@ public:
     ClientSocketControl& clientSocket() { return m_clientSocket; }
     CommModul& comm() { return m_comm; }
     UserDirectory& users() { return m_users; }
+    ClientInterpreter& interpreter() { return m_interpreter; }
+    ClientListener& listener() { return m_listener; }
+    UnitLink& unitLink() { return m_unitLink; }
 
 private:
     QString m_programFolder;
@@ -60,4 +66,7 @@ private:
     CommModul m_comm;
     UserDirectory m_users;
     GetDynamicIPModul m_ownAddress;
+    ClientInterpreter m_interpreter;
+    ClientListener m_listener;
+    UnitLink m_unitLink;
 };

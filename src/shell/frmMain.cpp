@@ -91,6 +91,8 @@ frmMain::frmMain(const QString& programFolder, const Clock& clock, const Network
     m_panels[0]->setToolTip(StatusText);
 
     connect(m_cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    connect(m_cmdHost, &QPushButton::clicked, this, [this] { m_server->listener().cmdHost_Click(); });
+    connect(m_cmdConnectUnit, &QPushButton::clicked, this, [this] { m_server->unitLink().cmdConnectUnit_Click(); });
     m_timer2.setInterval(60000);
     connect(&m_timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
     m_timer2.start();

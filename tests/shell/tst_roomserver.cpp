@@ -8,7 +8,6 @@
 #include "shell/RoomServer.h"
 
 #include <QDir>
-#include <QSignalSpy>
 #include <QTcpSocket>
 
 namespace {
@@ -111,19 +110,15 @@ void TestRoomServer::showMessageSetsLongTextAndIgnoresOtherDisplays()
 void TestRoomServer::shutdownTellsClientBeforeClosing()
 {
     Fixture f;
-    ClientSocketControl& socket = f.server.clientSocket();
-    QSignalSpy requests(&socket, &ClientSocketControl::connectionRequest);
-    QVERIFY(socket.listen(0));
-    const quint16 port = socket.localPort();
+    f.server.listener().setPort(0);
+    f.server.listener().cmdHost_Click();
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, port);
-    QTRY_COMPARE(requests.size(), 1);
-    socket.accept();
-    QCOMPARE(socket.state(), ClientSocketControl::Connected);
+    client.connectToHost(QHostAddress::LocalHost, f.server.listener().listeningPort());
     QVERIFY(client.waitForConnected(2000));
+    QTRY_COMPARE(f.server.clientSocket().state(), ClientSocketControl::Connected);
 
     f.server.Shutdown();
-    QCOMPARE(socket.state(), ClientSocketControl::Closed);
+    QCOMPARE(f.server.clientSocket().state(), ClientSocketControl::Closed);
     QByteArray received;
     QTRY_VERIFY((received += client.readAll()).endsWith("\n") || client.state() == QAbstractSocket::UnconnectedState);
     received += client.readAll();

@@ -1,0 +1,111 @@
+#include "shell/ClientListener.h"
+
+#include "config/Windows1252.h"
+#include "protocol/ClientInterpreter.h"
+#include "shell/DisplayModul.h"
+#include "shell/MainView.h"
+#include "shell/RoomServer.h"
+#include "users/KeyModul.h"
+
+ClientListener::ClientListener(RoomServer& server, QObject* parent) : QObject(parent), m_server(server)
+{
+    ClientSocketControl& socket = m_server.clientSocket();
+    connect(&socket, &ClientSocketControl::connectionRequest, this, &ClientListener::connectionRequest);
+    connect(&socket, &ClientSocketControl::dataArrival, this, &ClientListener::dataArrival);
+    connect(&socket, &ClientSocketControl::closedByPeer, this, &ClientListener::closedByPeer);
+}
+
+quint16 ClientListener::listeningPort() const
+{
+    return m_server.clientSocket().localPort();
+}
+
+bool ClientListener::listen()
+{
+    ClientSocketControl& socket = m_server.clientSocket();
+    socket.close();
+    QString error;
+    if (socket.listen(m_port, &error))
+        return true;
+    // A port held by another program must not read as hosting.
+    ShowMessage(m_server.view(), ReplaceUmlauts(QStringLiteral("Int: ") + error), ClientDisplay);
+    m_server.protocol().WriteProtocol(QStringLiteral("Server"), QStringLiteral("Attempted to host: ") + error);
+    return false;
+}
+
+void ClientListener::StartHosting()
+{
+    if (!listen()) {
+        m_hosting = false;
+        m_server.view().setHostPicture(false);
+        return;
+    }
+    ShowMessage(m_server.view(), ReplaceUmlauts(QStringLiteral("hosting...")), ClientDisplay);
+    m_server.protocol().WriteProtocol(QStringLiteral("Server"), QStringLiteral("hosting"));
+    m_hosting = true;
+}
+
+void ClientListener::cmdHost_Click()
+{
+    if (!m_hosting) {
+        StartHosting();
+        if (m_hosting)
+            m_server.view().setHostPicture(true);
+        return;
+    }
+    SharedState& state = m_server.state();
+    QString logText;
+    if (state.ClientLoggedIn) {
+        state.ClientLoggedIn = false;
+        m_server.comm().SendToClient(QStringLiteral("[DISCONNECT]"));
+        logText = QStringLiteral("Connection closed");
+    } else {
+        ShowMessage(m_server.view(), QStringLiteral("Host-Mode disabled."), ClientDisplay);
+        logText = QStringLiteral("Host-Mode disabled");
+    }
+    m_server.protocol().WriteProtocol(QStringLiteral("Server"), logText);
+    m_server.comm().SendToClient(QStringLiteral("[DISCONNECT]"));
+    m_server.view().setHostPicture(false);
+    m_hosting = false;
+    m_server.view().setClientLed(false);
+}
+
+void ClientListener::connectionRequest()
+{
+    ClientSocketControl& socket = m_server.clientSocket();
+    socket.accept();
+    m_server.state().LoginAnswered = false;
+    m_server.protocol().WriteProtocol(QStringLiteral("Server"),
+                                      QStringLiteral("Connection Request by Client with IP: ") + socket.peerAddress());
+}
+
+void ClientListener::dataArrival()
+{
+    const QByteArray received = m_server.clientSocket().takeReceived();
+    if (!received.isEmpty())
+        m_server.interpreter().InterpretClientMessage(Windows1252::decode(received));
+}
+
+void ClientListener::closedByPeer()
+{
+    SharedState& state = m_server.state();
+    MainView& view = m_server.view();
+    if (state.ClientLoggedIn || state.LoginAnswered) {
+        m_server.protocol().WriteProtocol(QStringLiteral("Client"),
+                                          QStringLiteral("User ") + state.CurrentUserName + QStringLiteral(" logged off"));
+        StartHosting();
+    } else {
+        ShowMessage(view, QStringLiteral("Disconnected"), ClientDisplay);
+        m_server.protocol().WriteProtocol(QStringLiteral("Server"), QStringLiteral("Disconnect"));
+        // A client that leaves without logging in must not leave the server deaf.
+        if (!m_hosting || !listen()) {
+            m_server.clientSocket().close();
+            m_hosting = false;
+            view.setHostPicture(false);
+        }
+    }
+    view.setClientFrameCaption(QStringLiteral("Client Messages "));
+    state.ClientLoggedIn = false;
+    state.LoginAnswered = false;
+    view.setClientLed(false);
+}

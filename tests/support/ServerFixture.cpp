@@ -1,0 +1,92 @@
+#include "ServerFixture.h"
+
+#include "config/Windows1252.h"
+#include "users/KeyModul.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTest>
+
+ServerFixture::ServerFixture()
+{
+    server.listener().setPort(0);
+}
+
+void ServerFixture::startHosting()
+{
+    server.listener().cmdHost_Click();
+}
+
+void ServerFixture::addUser(int slot, const QString& name, const QString& password, const QString& eMail)
+{
+    if (server.users().GetUserField(UserName, 1).isEmpty())
+        server.users().ClearUserSlots();
+    server.users().SaveUser(name, *ScramblePassword(password, DefaultKeySentence()), eMail, slot);
+}
+
+QByteArray ServerFixture::log() const
+{
+    const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*Protocol.log")});
+    return files.isEmpty() ? QByteArray() : folder.readFile(files.first());
+}
+
+bool TestClient::connectTo(quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(3000);
+}
+
+void TestClient::send(const QByteArray& bytes)
+{
+    socket.write(bytes);
+    socket.flush();
+}
+
+QStringList TestClient::takeLines()
+{
+    m_pending += socket.readAll();
+    QStringList lines;
+    qsizetype end;
+    while ((end = m_pending.indexOf("\r\n")) >= 0) {
+        lines.append(Windows1252::decode(m_pending.left(end)));
+        m_pending.remove(0, end + 2);
+    }
+    return lines;
+}
+
+QStringList TestClient::readLines(int count, int timeoutMs)
+{
+    QStringList lines;
+    QDeadlineTimer deadline(timeoutMs);
+    while (lines.size() < count && !deadline.hasExpired()) {
+        QTest::qWait(10);
+        lines += takeLines();
+    }
+    return lines;
+}
+
+QStringList TestClient::linesWithin(int milliseconds)
+{
+    QTest::qWait(milliseconds);
+    return takeLines();
+}
+
+bool TestClient::login(const QString& name, const QString& password)
+{
+    send(Windows1252::encode(QStringLiteral("[AUTHORIZE]") + name + u',' + password));
+    const QStringList lines = readLines(7);
+    return lines.value(0) == QStringLiteral("[AUTHORIZE]") && lines.size() == 7;
+}
+
+void TestClient::close()
+{
+    socket.disconnectFromHost();
+}
+
+bool TestClient::waitForClose(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
+        QTest::qWait(10);
+    return socket.state() == QAbstractSocket::UnconnectedState;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FakeNetworkProbe.h"
+#include "MockClock.h"
+#include "RecordingView.h"
+#include "TestFolder.h"
+#include "shell/RoomServer.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTcpSocket>
+
+// A server with a recording main window in a program folder of its own, hosting on a free port.
+class ServerFixture
+{
+public:
+    ServerFixture();
+
+    void startHosting();
+    quint16 port() { return server.listener().listeningPort(); }
+    // Stores users in slots 1, 2, ... with scrambled passwords.
+    void addUser(int slot, const QString& name, const QString& password, const QString& eMail);
+    QByteArray log() const;
+
+    TestFolder folder;
+    MockClock clock;
+    FakeNetworkProbe probe;
+    RecordingView view;
+    RoomServer server{folder.path(), view, clock, probe};
+};
+
+// A client on loopback that speaks the protocol's Windows-1252 lines.
+class TestClient
+{
+public:
+    bool connectTo(quint16 port);
+    void send(const QByteArray& bytes);
+    // Waits for `count` complete lines (without their CR LF); returns what arrived by then.
+    QStringList readLines(int count, int timeoutMs = 3000);
+    // Everything that arrives within the time.
+    QStringList linesWithin(int milliseconds);
+    bool login(const QString& name, const QString& password);
+    void close();
+    bool waitForClose(int timeoutMs = 3000);
+
+    QTcpSocket socket;
+
+private:
+    QStringList takeLines();
+    QByteArray m_pending;
+};

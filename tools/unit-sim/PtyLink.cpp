@@ -38,7 +38,7 @@ PtyLink::~PtyLink()
 QString PtyLink::open(const QString& linkPath)
 {
     const QByteArray link = QFile::encodeName(linkPath);
-    struct stat st{};
+    struct stat st = {};
     if (::lstat(link.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
         return QStringLiteral("%1 exists and is not a symlink; not replacing it").arg(linkPath);
 

@@ -25,8 +25,7 @@ void UnitOutput::append(const UnitOutput& other)
 }
 
 UnitModel::UnitModel(const UnitOptions& options, qint64 nowMs)
-    : m_options(options),
-      m_motors{Motor{5, Side::Right, Side::Right, {}, 0}, Motor{6, Side::Left, Side::Left, {}, 0}},
+    : m_options(options), m_motors{Motor{5, Side::Right, Side::Right, {}, 0}, Motor{6, Side::Left, Side::Left, {}, 0}},
       m_temperature(options.temperature)
 {
     if (options.fireAfterMs)
@@ -124,11 +123,11 @@ UnitOutput UnitModel::command(const QString& line, qint64 nowMs)
         out.notes << QStringLiteral("state temperature %1").arg(number);
     } else if (verb == QLatin1String("fire") && words.size() == 1) {
         out.append(raiseFire());
-    } else if (verb == QLatin1String("switch") && words.size() == 3 && ok && number >= 1 && number <= 4
-               && (words.at(2) == QLatin1String("on") || words.at(2) == QLatin1String("off"))) {
+    } else if (verb == QLatin1String("switch") && words.size() == 3 && ok && number >= 1 && number <= 4 &&
+               (words.at(2) == QLatin1String("on") || words.at(2) == QLatin1String("off"))) {
         out.append(setSwitch(number, words.at(2) == QLatin1String("on")));
-    } else if (verb == QLatin1String("motor") && words.size() == 3 && ok && (number == 5 || number == 6)
-               && parseSide(words.at(2))) {
+    } else if (verb == QLatin1String("motor") && words.size() == 3 && ok && (number == 5 || number == 6) &&
+               parseSide(words.at(2))) {
         out.append(moveMotor(number, *parseSide(words.at(2)), nowMs));
     } else if (verb == QLatin1String("reset") && words.size() == 1) {
         out.append(reset(nowMs));

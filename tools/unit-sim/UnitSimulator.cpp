@@ -92,8 +92,8 @@ void UnitSimulator::printByte(const char* direction, char byte) const
     if (m_quiet)
         return;
     const auto value = quint8(byte);
-    QString line = QLatin1String(direction) + QLatin1String(" 0x")
-                   + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    QString line = QLatin1String(direction) + QLatin1String(" 0x") +
+                   QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
     if (value >= 0x20 && value < 0x7f)
         line += QStringLiteral(" '%1'").arg(QLatin1Char(byte));
     print(line);

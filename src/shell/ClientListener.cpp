@@ -81,8 +81,11 @@ void ClientListener::connectionRequest()
 
 void ClientListener::dataArrival()
 {
-    const QByteArray received = m_server.clientSocket().takeReceived();
-    if (!received.isEmpty())
+    // Data that came in while an arrival was being interpreted raises no event of its own: take it too.
+    ClientSocketControl& socket = m_server.clientSocket();
+    const quint64 connection = socket.connectionId();
+    for (QByteArray received = socket.takeReceived(); !received.isEmpty() && socket.connectionId() == connection;
+         received = socket.takeReceived())
         m_server.interpreter().InterpretClientMessage(Windows1252::decode(received));
 }
 

@@ -105,7 +105,7 @@ void TestClientLogin::loginDataRequest()
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
     client.send("[AUTHORIZE]anna@example.org,whatever");
-    const QStringList lines = client.readLines(3, 15000);
+    const QStringList lines = client.readUntil("[DISCONNECT]Mail sent", 15000);
     QCOMPARE(lines.value(0), QString("[MAILER]Sending mail...."));
     QCOMPARE(lines.last(), QString("[DISCONNECT]Mail sent"));
     QCOMPARE(f.view.displays[2].isEmpty(), false);
@@ -135,7 +135,7 @@ void TestClientLogin::loginDataConnectionCannotSwitch()
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
     client.send("[AUTHORIZE]anna@example.org");
-    QTRY_VERIFY_WITH_TIMEOUT(client.readLines(1, 100).contains("[DISCONNECT]Mail sent"), 15000);
+    QVERIFY(client.readUntil("[DISCONNECT]Mail sent", 15000).contains("[DISCONNECT]Mail sent"));
     client.send("[RESET]\r\n");
     QCOMPARE(client.readLines(1), QStringList{"[ERROR]Unknown Command! Login first!"});
     QVERIFY(!f.server.state().ResetRequested);

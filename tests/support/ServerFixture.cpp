@@ -39,7 +39,8 @@ bool TestClient::connectTo(quint16 port)
 void TestClient::send(const QByteArray& bytes)
 {
     socket.write(bytes);
-    socket.flush();
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(3000)) {
+    }
 }
 
 QStringList TestClient::takeLines()
@@ -59,6 +60,17 @@ QStringList TestClient::readLines(int count, int timeoutMs)
     QStringList lines;
     QDeadlineTimer deadline(timeoutMs);
     while (lines.size() < count && !deadline.hasExpired()) {
+        QTest::qWait(10);
+        lines += takeLines();
+    }
+    return lines;
+}
+
+QStringList TestClient::readUntil(const QString& last, int timeoutMs)
+{
+    QStringList lines;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!lines.contains(last) && !deadline.hasExpired()) {
         QTest::qWait(10);
         lines += takeLines();
     }

@@ -34,9 +34,12 @@ class TestClient
 {
 public:
     bool connectTo(quint16 port);
+    // Returns once every byte has been handed to the system.
     void send(const QByteArray& bytes);
     // Waits for `count` complete lines (without their CR LF); returns what arrived by then.
     QStringList readLines(int count, int timeoutMs = 3000);
+    // Waits until the given line has arrived; returns every line up to it.
+    QStringList readUntil(const QString& last, int timeoutMs = 3000);
     // Everything that arrives within the time.
     QStringList linesWithin(int milliseconds);
     bool login(const QString& name, const QString& password);

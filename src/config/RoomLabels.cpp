@@ -25,6 +25,38 @@ QString shortened(const QString& label)
     return label.size() > MaxLength ? label.left(MaxLength - 1) + u'.' : label;
 }
 
+QStringList defaultLabels()
+{
+    QStringList labels;
+    for (int port = 1; port <= PortCount; ++port)
+        labels.append(defaultLabel(port));
+    return labels;
+}
+
+QStringList labelsForWindow(IniFile& ini)
+{
+    const QString section = QStringLiteral("RoomConfiguration");
+    if (ini.ReadINI(keyOf(1), section).isEmpty()) {
+        const QStringList labels = defaultLabels();
+        for (int port = 1; port <= PortCount; ++port)
+            ini.WriteINI(keyOf(port), labels[port - 1], section);
+        return labels;
+    }
+    QStringList labels;
+    for (int port = 1; port <= PortCount; ++port)
+        labels.append(ini.ReadINI(keyOf(port), section));
+    return labels;
+}
+
+bool store(IniFile& ini, const QStringList& labels)
+{
+    if (labels.size() != PortCount || labels.contains(QString()))
+        return false;
+    for (int port = 1; port <= PortCount; ++port)
+        ini.WriteINI(keyOf(port), shortened(labels[port - 1]), QStringLiteral("RoomConfiguration"));
+    return true;
+}
+
 } // namespace RoomLabels
 
 void SendRoomLabels(const IniFile& ini, CommModul& comm, ProtocolLog& protocol)

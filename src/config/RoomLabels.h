@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CommModul;
 class IniFile;
@@ -16,6 +17,12 @@ QString keyOf(int port);
 QString defaultLabel(int port);
 // A label longer than 13 characters becomes its first 12 and ".".
 QString shortened(const QString& label);
+QStringList defaultLabels();
+// The labels a new room settings window shows: the stored ones, or, while Port1 is empty, the defaults,
+// which are then stored at once.
+QStringList labelsForWindow(IniFile& ini);
+// Stores the six labels, shortened; false, storing nothing, while any of them is empty.
+bool store(IniFile& ini, const QStringList& labels);
 
 } // namespace RoomLabels
 

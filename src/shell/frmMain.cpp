@@ -1,5 +1,7 @@
 #include "shell/frmMain.h"
 
+#include "config/frmPortSettings.h"
+#include "config/frmRoomSettings.h"
 #include "log/Clock.h"
 #include "log/DateTexts.h"
 #include "shell/LcdDisplay.h"
@@ -118,6 +120,7 @@ void frmMain::buildMenu()
     m_mnuInfo->setObjectName(QStringLiteral("mnuInfo"));
 
     connect(m_mnuPortSettings, &QAction::triggered, this, &frmMain::mnuPortSettings_Click);
+    connect(m_mnuRoomSettings, &QAction::triggered, this, &frmMain::mnuRoomSettings_Click);
     connect(m_mnuInfo, &QAction::triggered, this, &frmMain::mnuInfo_Click);
 }
 
@@ -169,7 +172,20 @@ void frmMain::mnuInfo_Click()
 
 void frmMain::mnuPortSettings_Click()
 {
-    m_server->portSettingsAllowed();
+    if (!m_server->portSettingsAllowed())
+        return;
+    if (!m_portSettings)
+        m_portSettings = new frmPortSettings(*m_server, this);
+    m_portSettings->show();
+    m_portSettings->raise();
+}
+
+void frmMain::mnuRoomSettings_Click()
+{
+    if (!m_roomSettings)
+        m_roomSettings = new frmRoomSettings(*m_server, this);
+    m_roomSettings->show();
+    m_roomSettings->raise();
 }
 
 void frmMain::setDisplayText(int display, const QString& text, bool longText)

@@ -19,6 +19,8 @@ class QMenu;
 class QMessageBox;
 class QPushButton;
 class RoomServer;
+class frmPortSettings;
+class frmRoomSettings;
 
 // The main window: two frames with their buttons, displays and LEDs, the menu, the status bar. It shows
 // what the modules report and forwards its events to them.
@@ -65,6 +67,7 @@ private:
     void cmdExit_Click();
     void mnuInfo_Click();
     void mnuPortSettings_Click();
+    void mnuRoomSettings_Click();
     void Timer2_Timer();
 
     std::unique_ptr<RoomServer> m_server;
@@ -86,5 +89,7 @@ private:
     QAction* m_mnuInfo = nullptr;
     QTimer m_timer2;
     QPointer<QMessageBox> m_operatorNote;
+    QPointer<frmPortSettings> m_portSettings;
+    QPointer<frmRoomSettings> m_roomSettings;
     bool m_shutDown = false;
 };

@@ -2,6 +2,8 @@
 #include "MockClock.h"
 #include "TestFolder.h"
 #include "TestMain.h"
+#include "config/frmPortSettings.h"
+#include "config/frmRoomSettings.h"
 #include "shell/LcdDisplay.h"
 #include "shell/LedIndicator.h"
 #include "shell/MessageBox.h"
@@ -27,6 +29,7 @@ private slots:
     void onlineStartKeepsMailMenus();
     void infoBox();
     void exitRunsShutdownOnce();
+    void settingsMenusOpenOneWindowEach();
 
 private:
     QList<MessageBox::Shown> m_boxes;
@@ -126,6 +129,23 @@ void TestFrmMain::exitRunsShutdownOnce()
     QCOMPARE(finished.size(), 1);
     const QStringList logs = QDir(folder.path()).entryList({"*Protocol.log"});
     QCOMPARE(folder.readFile(logs.value(0)).count("Exit"), 1);
+}
+
+void TestFrmMain::settingsMenusOpenOneWindowEach()
+{
+    TestFolder folder;
+    MockClock clock;
+    FakeNetworkProbe probe;
+    frmMain window(folder.path(), clock, probe);
+    window.StartUp();
+    for (const char* menu : {"mnuRoomSettings", "mnuPortSettings"}) {
+        window.findChild<QAction*>(menu)->trigger();
+        window.findChild<QAction*>(menu)->trigger();
+    }
+    QCOMPARE(window.findChildren<frmRoomSettings*>().size(), 1);
+    QCOMPARE(window.findChildren<frmPortSettings*>().size(), 1);
+    QVERIFY(window.findChild<frmPortSettings*>()->isVisible());
+    QVERIFY(m_boxes.isEmpty());
 }
 
 ROOM_TEST_MAIN(TestFrmMain)

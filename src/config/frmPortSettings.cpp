@@ -1,0 +1,87 @@
+#include "config/frmPortSettings.h"
+
+#include "config/SerialDevices.h"
+#include "shell/MainView.h"
+#include "shell/RoomServer.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmPortSettings::frmPortSettings(RoomServer& server, QWidget* parent) : QWidget(parent, Qt::Window), m_server(server)
+{
+    setObjectName(QStringLiteral("frmPortSettings"));
+    setWindowTitle(QStringLiteral("Port Settings"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_cmbPortSettings = new QComboBox;
+    m_cmbPortSettings->setObjectName(QStringLiteral("cmbPortSettings"));
+    m_cmbPortSettings->addItems({QStringLiteral("Com1"), QStringLiteral("Com2"), QStringLiteral("Com3"),
+                                 QStringLiteral("Com4")});
+    m_cmbDevice = new QComboBox;
+    m_cmbDevice->setObjectName(QStringLiteral("cmbDevice"));
+    m_cmbDevice->setEditable(true);
+    m_cmbDevice->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbDevice->setMinimumContentsLength(36);
+    m_cmbDevice->addItems(PresentSerialDevices());
+
+    auto* cmdExit = new QPushButton(QIcon(QStringLiteral(":/icons/ok")), QString());
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setIconSize({32, 32});
+    cmdExit->setDefault(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Port:"), m_cmbPortSettings);
+    form->addRow(QStringLiteral("Device:"), m_cmbDevice);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    // A hand-edited port outside 1 to 4 selects no entry until the operator chooses one.
+    const int port = m_server.serial().portNumber();
+    m_cmbPortSettings->setCurrentIndex(port >= 1 && port <= 4 ? port - 1 : -1);
+    if (m_cmbPortSettings->currentIndex() >= 0)
+        cmbPortSettings_Click(m_cmbPortSettings->currentIndex());
+    showDevice();
+
+    connect(m_cmbPortSettings, &QComboBox::activated, this, &frmPortSettings::cmbPortSettings_Click);
+    connect(m_cmbDevice, &QComboBox::textActivated, this, &frmPortSettings::chooseDevice);
+    connect(m_cmbDevice->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { chooseDevice(m_cmbDevice->currentText()); });
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmPortSettings::cmbPortSettings_Click(int position)
+{
+    m_server.serial().setPortNumber(position + 1);
+    m_server.ini().WriteINI(QStringLiteral("COM"), QString::number(position + 1), QStringLiteral("Config"));
+    showDevice();
+}
+
+void frmPortSettings::showDevice()
+{
+    const bool known = m_cmbPortSettings->currentIndex() >= 0;
+    m_cmbDevice->setEnabled(known);
+    m_cmbDevice->setCurrentText(known ? m_server.serial().devicePath() : QString());
+}
+
+void frmPortSettings::chooseDevice(const QString& device)
+{
+    const QString path = device.trimmed();
+    if (m_cmbPortSettings->currentIndex() < 0 || path.isEmpty() || path == m_server.serial().devicePath())
+        return;
+    m_server.ini().WriteINI(QStringLiteral("Device%1").arg(m_server.serial().portNumber()), path,
+                            QStringLiteral("Config"));
+}
+
+void frmPortSettings::closeEvent(QCloseEvent* event)
+{
+    m_server.view().setStatusPanel(3, QStringLiteral("Com%1").arg(m_server.serial().portNumber()));
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,78 @@
+#include "ServerFixture.h"
+#include "TestMain.h"
+#include "config/frmPortSettings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+class TestPortSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensOnPortInUse();
+    void choosingCom4TakesEffectAndPanelFollowsOnClose();
+    void deviceOfChosenPortIsStored();
+    void portOutsideTheListSelectsNothing();
+};
+
+void TestPortSettings::opensOnPortInUse()
+{
+    ServerFixture f;
+    f.server.serial().setPortNumber(3);
+    frmPortSettings window(f.server);
+    QCOMPARE(window.windowTitle(), QString("Port Settings"));
+    auto* combo = window.findChild<QComboBox*>("cmbPortSettings");
+    QCOMPARE(combo->count(), 4);
+    QCOMPARE(combo->currentText(), QString("Com3"));
+    QCOMPARE(window.findChild<QComboBox*>("cmbDevice")->currentText(), QString("/dev/ttyS2"));
+}
+
+void TestPortSettings::choosingCom4TakesEffectAndPanelFollowsOnClose()
+{
+    ServerFixture f;
+    f.server.StartUp();
+    QPointer<frmPortSettings> window = new frmPortSettings(f.server);
+    window->show();
+    auto* combo = window->findChild<QComboBox*>("cmbPortSettings");
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_End);
+    QCOMPARE(combo->currentText(), QString("Com4"));
+    QCOMPARE(f.server.serial().portNumber(), 4);
+    QCOMPARE(f.server.ini().ReadINI("COM", "Config"), QString("4"));
+    QCOMPARE(f.view.panels[3], QString("Com1"));
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdExit"), Qt::LeftButton);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(f.view.panels[3], QString("Com4"));
+}
+
+void TestPortSettings::deviceOfChosenPortIsStored()
+{
+    ServerFixture f;
+    f.server.serial().setPortNumber(2);
+    frmPortSettings window(f.server);
+    auto* device = window.findChild<QComboBox*>("cmbDevice");
+    device->setFocus();
+    device->lineEdit()->selectAll();
+    QTest::keyClicks(device, "/dev/serial/by-id/usb-FTDI_Unit-if00");
+    QTest::keyClick(device, Qt::Key_Return);
+    QCOMPARE(f.server.ini().ReadINI("Device2", "Config"), QString("/dev/serial/by-id/usb-FTDI_Unit-if00"));
+    QCOMPARE(f.server.serial().devicePath(), QString("/dev/serial/by-id/usb-FTDI_Unit-if00"));
+    QCOMPARE(f.server.ini().ReadINI("Device1", "Config"), QString());
+}
+
+void TestPortSettings::portOutsideTheListSelectsNothing()
+{
+    ServerFixture f;
+    f.folder.writeFile("Config.ini", "[Config]\r\nCOM=9\r\n");
+    f.server.StartUp();
+    frmPortSettings window(f.server);
+    QCOMPARE(window.findChild<QComboBox*>("cmbPortSettings")->currentIndex(), -1);
+    QVERIFY(!window.findChild<QComboBox*>("cmbDevice")->isEnabled());
+    QCOMPARE(f.server.ini().ReadINI("COM", "Config"), QString("9"));
+}
+
+ROOM_TEST_MAIN(TestPortSettings)
+#include "tst_portsettings.moc"

@@ -82,6 +82,7 @@ frmMain::frmMain(const QString& programFolder, const Clock& clock, const Network
     layout->addWidget(m_frmClient);
     layout->addLayout(exitRow);
     setCentralWidget(central);
+    setMinimumWidth(600);
 
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel;

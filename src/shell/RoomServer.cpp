@@ -33,6 +33,13 @@ void RoomServer::StartUp()
     m_protocol.WriteProtocol(QStringLiteral("Server"), QStringLiteral("online"));
     if (isOffline())
         m_view.enterOfflineMode();
+    // Unattended operation: a server restarted after a power cut serves again with nobody at the screen.
+    if (m_ini.ReadINI(QStringLiteral("AutoHost"), QStringLiteral("Config")) == QStringLiteral("True"))
+        m_listener.cmdHost_Click();
+    if (m_ini.ReadINI(QStringLiteral("AutoConnect"), QStringLiteral("Config")) == QStringLiteral("True")) {
+        m_unitLink.startRetrying();
+        m_unitLink.cmdConnectUnit_Click();
+    }
 }
 
 void RoomServer::Shutdown()

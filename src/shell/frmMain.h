@@ -34,6 +34,8 @@ public:
 
     // The window's load: runs before the window is first shown.
     void StartUp();
+    // The Exit button: shutdown, then the program ends.
+    void cmdExit_Click();
     RoomServer& server() { return *m_server; }
 
     // MainView
@@ -64,7 +66,6 @@ private:
     void buildMenu();
     QGroupBox* buildFrame(const QString& title, QPushButton* button, const QString& ledCaption, LedIndicator* led,
                           LcdDisplay* display);
-    void cmdExit_Click();
     void mnuInfo_Click();
     void mnuPortSettings_Click();
     void mnuRoomSettings_Click();

@@ -1,5 +1,6 @@
 #include "log/Clock.h"
 #include "mail/NetworkProbe.h"
+#include "shell/TerminationSignals.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     const NetworkProbe probe;
     frmMain window(QCoreApplication::applicationDirPath(), clock, probe);
     QObject::connect(&window, &frmMain::shutdownFinished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &frmMain::cmdExit_Click);
     window.StartUp();
     window.show();
     return app.exec();

@@ -4,7 +4,9 @@
 #include "shell/MainView.h"
 #include "shell/RoomServer.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -36,11 +38,28 @@ frmPortSettings::frmPortSettings(RoomServer& server, QWidget* parent) : QWidget(
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Port:"), m_cmbPortSettings);
     form->addRow(QStringLiteral("Device:"), m_cmbDevice);
+
+    // For a server that runs unattended: what start-up does without anybody pressing the buttons.
+    auto* startUp = new QGroupBox(QStringLiteral("At start-up"));
+    auto* startUpLayout = new QVBoxLayout(startUp);
+    const QList<QPair<QString, QString>> options = {{QStringLiteral("AutoHost"), QStringLiteral("Start hosting")},
+                                                    {QStringLiteral("AutoConnect"),
+                                                     QStringLiteral("Connect to the unit (and try again while it is away)")}};
+    for (const auto& [key, caption] : options) {
+        auto* box = new QCheckBox(caption);
+        box->setObjectName(QStringLiteral("chk") + key);
+        box->setChecked(m_server.ini().ReadINI(key, QStringLiteral("Config")) == QStringLiteral("True"));
+        connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
+            m_server.ini().WriteINI(key, on ? QStringLiteral("True") : QStringLiteral("False"), QStringLiteral("Config"));
+        });
+        startUpLayout->addWidget(box);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdExit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(startUp);
     layout->addLayout(buttons);
 
     // A hand-edited port outside 1 to 4 selects no entry until the operator chooses one.

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "config/frmPortSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,6 +17,7 @@ private slots:
     void choosingCom4TakesEffectAndPanelFollowsOnClose();
     void deviceOfChosenPortIsStored();
     void portOutsideTheListSelectsNothing();
+    void startUpOptions();
 };
 
 void TestPortSettings::opensOnPortInUse()
@@ -72,6 +74,23 @@ void TestPortSettings::portOutsideTheListSelectsNothing()
     QCOMPARE(window.findChild<QComboBox*>("cmbPortSettings")->currentIndex(), -1);
     QVERIFY(!window.findChild<QComboBox*>("cmbDevice")->isEnabled());
     QCOMPARE(f.server.ini().ReadINI("COM", "Config"), QString("9"));
+}
+
+void TestPortSettings::startUpOptions()
+{
+    ServerFixture f;
+    f.folder.writeFile("Config.ini", "[Config]\r\nAutoConnect=True\r\n");
+    frmPortSettings window(f.server);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* host = window.findChild<QCheckBox*>("chkAutoHost");
+    auto* connectUnit = window.findChild<QCheckBox*>("chkAutoConnect");
+    QVERIFY(!host->isChecked());
+    QVERIFY(connectUnit->isChecked());
+    QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(8, host->height() / 2));
+    QTest::mouseClick(connectUnit, Qt::LeftButton, {}, QPoint(8, connectUnit->height() / 2));
+    QCOMPARE(f.server.ini().ReadINI("AutoHost", "Config"), QString("True"));
+    QCOMPARE(f.server.ini().ReadINI("AutoConnect", "Config"), QString("False"));
 }
 
 ROOM_TEST_MAIN(TestPortSettings)

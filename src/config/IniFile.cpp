@@ -3,7 +3,10 @@
 #include "config/Windows1252.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 // Bytes pass through untouched: the file is Windows-1252, decoded by our own codec.
 #define SI_NO_CONVERSION
@@ -48,6 +51,21 @@ std::string withCrLf(const std::string& text)
     return result;
 }
 
+// Replaces the file only by a completely written copy: a full disk or a crash leaves the old one whole.
+void writeWhole(const QString& path, const QByteArray& content)
+{
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return;
+    if (temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        return;
+    const QFile old(path);
+    temp.setPermissions(old.exists() ? old.permissions()
+                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
+        temp.setAutoRemove(false);
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
@@ -82,12 +100,5 @@ void IniFile::WriteINI(const QString& key, const QString& value, const QString& 
     if (ini.Save(content) < 0)
         return;
     content = withCrLf(content);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    writeWhole(m_path, QByteArray::fromStdString(content));
 }

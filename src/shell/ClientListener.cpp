@@ -25,8 +25,11 @@ bool ClientListener::listen()
     ClientSocketControl& socket = m_server.clientSocket();
     socket.close();
     QString error;
-    if (socket.listen(m_port, &error))
+    if (socket.listen(m_port, &error)) {
+        if (m_port == 0)
+            m_port = socket.localPort(); // a port picked by the system stays the port from now on
         return true;
+    }
     // A port held by another program must not read as hosting.
     ShowMessage(m_server.view(), ReplaceUmlauts(QStringLiteral("Int: ") + error), ClientDisplay);
     m_server.protocol().WriteProtocol(QStringLiteral("Server"), QStringLiteral("Attempted to host: ") + error);

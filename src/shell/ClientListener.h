@@ -21,7 +21,8 @@ public:
     void StartHosting();
     bool hosting() const { return m_hosting; }
 
-    // Tests listen on a port of their own (0 picks a free one) so that they can run side by side.
+    // Tests listen on a port of their own (0 picks a free one, kept afterwards) so that they can run side
+    // by side.
     void setPort(quint16 port) { m_port = port; }
     quint16 listeningPort() const;
 

@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 ClientSocketControl::ClientSocketControl(QObject* parent) : QObject(parent)
@@ -66,8 +68,27 @@ void ClientSocketControl::accept()
         return;
     m_connection = incoming;
     ++m_connectionId;
+    configureConnection(incoming);
     connect(incoming, &QTcpSocket::readyRead, this, &ClientSocketControl::dataArrival);
     connect(incoming, &QTcpSocket::disconnected, this, &ClientSocketControl::closedByPeer);
+}
+
+void ClientSocketControl::configureConnection(QTcpSocket* connection)
+{
+    connection->setReadBufferSize(MaxBufferedBytes);
+    connection->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int descriptor = static_cast<int>(connection->socketDescriptor());
+    const int idle = KeepAliveIdleSeconds;
+    const int interval = KeepAliveIntervalSeconds;
+    const int probes = KeepAliveProbes;
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+qintptr ClientSocketControl::connectionDescriptor() const
+{
+    return m_connection ? m_connection->socketDescriptor() : -1;
 }
 
 QString ClientSocketControl::peerAddress() const
@@ -87,8 +108,27 @@ QByteArray ClientSocketControl::takeReceived()
 
 void ClientSocketControl::send(const QByteArray& bytes)
 {
-    if (m_connection && m_connection->state() == QAbstractSocket::ConnectedState)
-        m_connection->write(bytes);
+    if (!m_connection || m_connection->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_connection->bytesToWrite() + bytes.size() > MaxBufferedBytes) {
+        dropUnreadConnection();
+        return;
+    }
+    m_connection->write(bytes);
+}
+
+void ClientSocketControl::dropUnreadConnection()
+{
+    m_connection->disconnect(this);
+    m_connection->abort();
+    // Reported from the event loop: the sender is in the middle of its own work.
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection = m_connectionId] {
+            if (m_connectionId == connection)
+                emit closedByPeer();
+        },
+        Qt::QueuedConnection);
 }
 
 void ClientSocketControl::dropConnection()

@@ -17,6 +17,14 @@ class ClientSocketControl : public QObject
 public:
     enum State { Closed = 0, Listening = 2, Connected = 7, Closing = 8 };
 
+    // A client that stops reading is dropped once this much waits to be sent; arrivals are taken in
+    // pieces of at most this size, so neither direction can make the server's memory grow without bound.
+    static constexpr qint64 MaxBufferedBytes = 1 << 20;
+    // A peer that vanished without closing is noticed by keepalive probes within about two minutes.
+    static constexpr int KeepAliveIdleSeconds = 60;
+    static constexpr int KeepAliveIntervalSeconds = 10;
+    static constexpr int KeepAliveProbes = 6;
+
     explicit ClientSocketControl(QObject* parent = nullptr);
     ~ClientSocketControl() override;
 
@@ -32,6 +40,8 @@ public:
     // Changes whenever a connection is taken or dropped, so that work begun for one connection can tell
     // that it has gone.
     quint64 connectionId() const { return m_connectionId; }
+    // The system's handle of the connection, -1 without one; for checks of its options.
+    qintptr connectionDescriptor() const;
     QByteArray takeReceived();
     void send(const QByteArray& bytes);
 
@@ -42,6 +52,9 @@ signals:
 
 private:
     void dropConnection();
+    void configureConnection(QTcpSocket* connection);
+    // Ends a connection whose peer does not read; it is then handled like a close by the peer.
+    void dropUnreadConnection();
 
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_connection;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class AdminWindows;
 class Clock;
 class LcdDisplay;
 class LedIndicator;
@@ -87,4 +88,5 @@ private:
     QTimer m_timer2;
     QPointer<QMessageBox> m_operatorNote;
     bool m_shutDown = false;
+    std::unique_ptr<AdminWindows> m_adminWindows;
 };

@@ -13,8 +13,7 @@ const QString PasswordKey = QStringLiteral("Password");
 
 AdminAccount::AdminAccount(SettingsStore& store, const IniFile& ini) : m_store(store), m_ini(ini) {}
 
-AdminAccount::Registration AdminAccount::Register(const QString& name, const QString& password,
-                                                  const QString& repeat)
+AdminAccount::Registration AdminAccount::Register(const QString& name, const QString& password, const QString& repeat)
 {
     if (name.isEmpty() && password.isEmpty() && repeat.isEmpty())
         return Registration::Cancelled;

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int entryWidth = 210;
+
 const QString NamePrompt = QStringLiteral("Please enter a User's name.");
 const QString PasswordPrompt = QStringLiteral("Please enter a password.");
 const QString RepeatPrompt = QStringLiteral("Please repeat the password.");
@@ -37,13 +39,12 @@ bool isTyping(const QKeyEvent& key)
     }
 }
 
-// Hidden controls keep their place, so the window does not jump between its modes.
-void keepPlaceWhenHidden(QWidget* widget)
+QPushButton* okButton(const char* objectName)
 {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-    widget->hide();
+    auto* button = new QPushButton(QStringLiteral("OK"));
+    button->setObjectName(QLatin1String(objectName));
+    button->hide();
+    return button;
 }
 
 } // namespace
@@ -76,21 +77,23 @@ void frmUser::buildControls()
     m_lstUser->setObjectName(QStringLiteral("lstUser"));
     m_lstUser->setMinimumWidth(170);
 
-    auto* boxes = new QVBoxLayout;
+    m_cmdOK2 = okButton("cmdOK2");
+    m_cmdOK3 = okButton("cmdOK3");
+    // The column keeps its place while its controls are hidden, so nothing moves between the modes.
+    auto* column = new QWidget;
+    column->setFixedWidth(entryWidth);
+    auto* boxes = new QVBoxLayout(column);
+    boxes->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 3; ++i) {
         const QByteArray name = "txtUser" + QByteArray::number(i + 1);
         m_txtUser[i] = entryBox(name.constData(), false);
         m_txtUser[i]->installEventFilter(this);
-        keepPlaceWhenHidden(m_txtUser[i]);
+        m_txtUser[i]->hide();
+        boxes->addWidget(m_txtUser[i]);
+        // Box 2 is never shown with cmdOK2, so cmdOK2 comes right below box 1.
+        if (i == 1)
+            boxes->addWidget(m_cmdOK2, 0, Qt::AlignRight);
     }
-    m_cmdOK2 = pictureButton(QStringLiteral("OK"), "ok", "cmdOK2");
-    m_cmdOK3 = pictureButton(QStringLiteral("OK"), "ok", "cmdOK3");
-    keepPlaceWhenHidden(m_cmdOK2);
-    keepPlaceWhenHidden(m_cmdOK3);
-    boxes->addWidget(m_txtUser[0]);
-    boxes->addWidget(m_cmdOK2, 0, Qt::AlignRight);
-    boxes->addWidget(m_txtUser[1]);
-    boxes->addWidget(m_txtUser[2]);
     boxes->addWidget(m_cmdOK3, 0, Qt::AlignRight);
     boxes->addStretch();
 
@@ -99,6 +102,8 @@ void frmUser::buildControls()
     m_cmdDelUser = pictureButton(QStringLiteral("Delete User"), "delete-user", "cmdDelUser");
     m_cmdOKUser = pictureButton(QStringLiteral("Exit"), "exit", "cmdOKUser");
     auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser, m_cmdOKUser})
+        button->setMinimumWidth(140);
     for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
@@ -109,7 +114,7 @@ void frmUser::buildControls()
     auto* layout = new QHBoxLayout(this);
     layout->setMenuBar(menuBar);
     layout->addWidget(m_lstUser);
-    layout->addLayout(boxes);
+    layout->addWidget(column);
     layout->addLayout(buttons);
 
     connect(m_cmdNewUser, &QPushButton::clicked, this, &frmUser::cmdNewUser_Click);

@@ -104,10 +104,8 @@ void frmUser::buildControls()
     auto* buttons = new QVBoxLayout;
     for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser, m_cmdOKUser})
         button->setMinimumWidth(140);
-    for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser}) {
-        button->setAutoDefault(false);
+    for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser})
         buttons->addWidget(button);
-    }
     buttons->addStretch();
     buttons->addWidget(m_cmdOKUser);
 

@@ -1,5 +1,6 @@
 #include "users/EntryBox.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 QLineEdit* entryBox(const char* objectName, bool masked)
@@ -11,4 +12,11 @@ QLineEdit* entryBox(const char* objectName, bool masked)
     box->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     box->setMinimumWidth(200);
     return box;
+}
+
+QLabel* entryLabel(const QString& caption, const char* objectName)
+{
+    auto* label = new QLabel(caption);
+    label->setObjectName(QLatin1String(objectName));
+    return label;
 }

@@ -22,13 +22,9 @@ frmAdmin::frmAdmin(const AdminAccount& account, QWidget* parent) : QDialog(paren
     m_cmdExit = pictureButton(QString(), "ok", "cmdExit");
     m_cmdExit->setDefault(true);
 
-    auto* label1 = new QLabel(QStringLiteral("Name"));
-    label1->setObjectName(QStringLiteral("Label1"));
-    auto* label2 = new QLabel(QStringLiteral("Password"));
-    label2->setObjectName(QStringLiteral("Label2"));
     auto* form = new QFormLayout;
-    form->addRow(label1, m_name);
-    form->addRow(label2, m_password);
+    form->addRow(entryLabel(QStringLiteral("Name"), "Label1"), m_name);
+    form->addRow(entryLabel(QStringLiteral("Password"), "Label2"), m_password);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_cmdExit, 0, Qt::AlignRight);

@@ -11,17 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* label(const QString& caption, const char* objectName)
-{
-    auto* label = new QLabel(caption);
-    label->setObjectName(QLatin1String(objectName));
-    return label;
-}
-
-} // namespace
-
 frmAdminRegi::frmAdminRegi(AdminAccount& account, QWidget* parent) : QDialog(parent), m_account(account)
 {
     setObjectName(QStringLiteral("frmAdminRegi"));
@@ -34,9 +23,9 @@ frmAdminRegi::frmAdminRegi(AdminAccount& account, QWidget* parent) : QDialog(par
     m_cmdExit->setDefault(true);
 
     auto* form = new QFormLayout;
-    form->addRow(label(QStringLiteral("Name"), "Label1"), m_text1);
-    form->addRow(label(QStringLiteral("Password"), "Label20"), m_text2);
-    form->addRow(label(QStringLiteral("Repeat Password"), "Label21"), m_text3);
+    form->addRow(entryLabel(QStringLiteral("Name"), "Label1"), m_text1);
+    form->addRow(entryLabel(QStringLiteral("Password"), "Label20"), m_text2);
+    form->addRow(entryLabel(QStringLiteral("Repeat Password"), "Label21"), m_text3);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_cmdExit, 0, Qt::AlignRight);

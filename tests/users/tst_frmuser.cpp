@@ -1,96 +1,8 @@
-#include "TestFolder.h"
 #include "TestMain.h"
-#include "config/IniFile.h"
-#include "config/SettingsStore.h"
+#include "UserFixtures.h"
 #include "shell/MessageBox.h"
-#include "users/KeyModul.h"
-#include "users/UserDirectory.h"
-#include "users/frmUser.h"
 
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
 #include <QSignalSpy>
-
-#include <memory>
-
-namespace {
-
-QString scrambled(const QString& password)
-{
-    return *ScramblePassword(password, DefaultKeySentence());
-}
-
-// A settings store with users and the user window on top of it.
-struct UserWindow
-{
-    TestFolder folder;
-    SettingsStore store;
-    IniFile ini{folder.iniPath()};
-    UserDirectory users{store, ini};
-    std::unique_ptr<frmUser> window;
-
-    void addUsers(const QStringList& names)
-    {
-        users.ClearUserSlots();
-        for (int i = 0; i < names.size(); ++i)
-            users.SaveUser(names[i], scrambled(names[i] + "pw"), names[i].toLower() + "@example.org", i + 1);
-    }
-    frmUser& open()
-    {
-        window = std::make_unique<frmUser>(users, ini);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("user window not exposed");
-        return *window;
-    }
-    QLineEdit* box(int index) const { return window->findChild<QLineEdit*>(QStringLiteral("txtUser%1").arg(index)); }
-    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
-    QListWidget* list() const { return window->findChild<QListWidget*>("lstUser"); }
-    void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
-    void select(int position) const
-    {
-        list()->scrollToItem(list()->item(position));
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
-                          list()->visualItemRect(list()->item(position)).center());
-    }
-    // Any character of the keyboard, umlauts included (QTest::keyClicks takes ASCII only).
-    void type(int index, const QString& text) const
-    {
-        for (QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, box(index), Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-    }
-    QStringList slot(int number) const
-    {
-        return {users.GetUserField(UserName, number), users.GetUserField(UserPassword, number),
-                users.GetUserField(UserEMail, number)};
-    }
-    QList<QStringList> allSlots() const
-    {
-        QList<QStringList> all;
-        for (int number = 1; number <= MAX_USERS; ++number)
-            all.append(slot(number));
-        return all;
-    }
-    // The mode is nothing but the arrangement of the controls.
-    QString mode() const
-    {
-        if (button("cmdOK2")->isVisible())
-            return "newuser";
-        if (button("cmdOK3")->isVisible())
-            return "useredit";
-        return box(1)->isVisible() ? "?" : "normal";
-    }
-    QStringList listed() const
-    {
-        QStringList names;
-        for (int i = 0; i < list()->count(); ++i)
-            names.append(list()->item(i)->text());
-        return names;
-    }
-};
-
-} // namespace
 
 class TestFrmUser : public QObject
 {
@@ -103,16 +15,8 @@ private slots:
     void loadReadsTheDirectory();
     void setModeArrangesTheControls_data();
     void setModeArrangesTheControls();
-    void typedKeysClearPromptsAndMask();
-    void newUserIsStoredInTheNextSlot();
     void nameConfirmation_data();
     void nameConfirmation();
-    void refusedEntriesSaveNothing_data();
-    void refusedEntriesSaveNothing();
-    void editingOnlyTheAddressKeepsThePassword_data();
-    void editingOnlyTheAddressKeepsThePassword();
-    void editingWithoutTypingSavesNothing();
-    void reminderStoresLeerAndAddressFollows();
     void sixteenUsersAreTheLimit();
     void lockedNewUserDoesNothing();
     void editAndDeleteNeedAMarkedUser();
@@ -147,7 +51,7 @@ void TestFrmUser::loadReadsTheDirectory()
     QFETCH(bool, initialised);
     QFETCH(QStringList, names);
     QFETCH(QString, caption);
-    UserWindow u;
+    UserWindowSetup u;
     if (initialised)
         u.addUsers(names);
     frmUser& window = u.open();
@@ -185,7 +89,7 @@ void TestFrmUser::setModeArrangesTheControls()
     QFETCH(bool, ok3);
     QFETCH(bool, listEnabled);
     QFETCH(bool, newUserEnabled);
-    UserWindow u;
+    UserWindowSetup u;
     u.addUsers({"Anna"});
     frmUser& window = u.open();
     window.SetMode("useredit");
@@ -207,66 +111,6 @@ void TestFrmUser::setModeArrangesTheControls()
     QCOMPARE(u.button("cmdNewUser")->isEnabled(), newUserEnabled);
     if (!texts.isEmpty())
         QCOMPARE(window.focusWidget(), u.box(1));
-}
-
-void TestFrmUser::typedKeysClearPromptsAndMask()
-{
-    UserWindow u;
-    u.addUsers({"Anna"});
-    u.open();
-    u.click("cmdNewUser");
-    u.type(1, "Dora");
-    QCOMPARE(u.box(1)->text(), QString("Dora"));
-    QCOMPARE(u.box(1)->echoMode(), QLineEdit::Normal);
-    QVERIFY(u.button("cmdOK2")->isDefault());
-    QTest::keyClick(u.box(1), Qt::Key_Return); // the default button confirms the name
-    QCOMPARE(u.mode(), QString("useredit"));
-
-    u.type(1, "Se");
-    QCOMPARE(u.box(1)->text(), QString("Se"));
-    QCOMPARE(u.box(1)->echoMode(), QLineEdit::Password);
-    QVERIFY(u.button("cmdOK3")->isDefault());
-    u.type(2, "S");
-    QCOMPARE(u.box(2)->text(), QString("S"));
-    QCOMPARE(u.box(2)->echoMode(), QLineEdit::Password);
-    u.type(3, "d@x");
-    QCOMPARE(u.box(3)->text(), QString("d@x"));
-    QCOMPARE(u.box(3)->echoMode(), QLineEdit::Normal);
-    // A second key goes on from what was typed; it does not clear again.
-    u.type(2, "e");
-    QCOMPARE(u.box(2)->text(), QString("Se"));
-    QTest::keyClick(u.box(3), Qt::Key_Enter);
-    QCOMPARE(u.slot(2), (QStringList{"Dora", scrambled("Se"), "d@x"}));
-    QVERIFY(m_boxes.isEmpty());
-}
-
-void TestFrmUser::newUserIsStoredInTheNextSlot()
-{
-    UserWindow u;
-    u.addUsers({"Anna", "Bert"});
-    frmUser& window = u.open();
-    const QList<QStringList> before = u.allSlots();
-    u.select(1);
-    u.click("cmdNewUser");
-    QVERIFY(u.list()->selectedItems().isEmpty());
-    QVERIFY(!u.list()->isEnabled());
-    u.type(1, "Carla Maier");
-    u.click("cmdOK2");
-    QCOMPARE(window.windowTitle(), QString("User: 3"));
-    QCOMPARE(u.listed().last(), QString("Carla Maier"));
-    QCOMPARE(u.slot(3), before[2]); // not stored before the entry is confirmed
-
-    u.type(1, QStringLiteral("Grüße 1"));
-    u.type(2, QStringLiteral("Grüße 1"));
-    u.type(3, "carla@example.org");
-    u.click("cmdOK3");
-    QCOMPARE(u.slot(3), (QStringList{"Carla Maier", scrambled(QStringLiteral("Grüße 1")), "carla@example.org"}));
-    QVERIFY(u.users.CheckUserLogin(3, "carla maier", QStringLiteral("Grüße 1")));
-    QCOMPARE(u.slot(1), before[0]);
-    QCOMPARE(u.slot(2), before[1]);
-    QCOMPARE(u.slot(4), before[3]);
-    QCOMPARE(u.mode(), QString("normal"));
-    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestFrmUser::nameConfirmation_data()
@@ -293,7 +137,7 @@ void TestFrmUser::nameConfirmation()
     QFETCH(QString, typed);
     QFETCH(QString, mode);
     QFETCH(QString, message);
-    UserWindow u;
+    UserWindowSetup u;
     u.addUsers({"Anna"});
     frmUser& window = u.open();
     u.click("cmdNewUser");
@@ -319,146 +163,9 @@ void TestFrmUser::nameConfirmation()
     QCOMPARE(u.slot(2), (QStringList{"leer", "leer", "leer"}));
 }
 
-void TestFrmUser::refusedEntriesSaveNothing_data()
-{
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("repeat");
-    QTest::addColumn<QString>("eMail");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("exclamation");
-    QTest::addColumn<bool>("boxesKept"); // or back to the prompts
-    QTest::newRow("differing passwords, valid address") << "Geheim"
-                                                        << "geheim"
-                                                        << "dora@example.org"
-                                                        << "The passwords you typed in don't match!" << true << true;
-    QTest::newRow("differing passwords, no address") << "Geheim"
-                                                     << "Geheim1"
-                                                     << ""
-                                                     << "The passwords you typed in don't match!" << true << true;
-    QTest::newRow("address without @") << "Geheim"
-                                       << "Geheim"
-                                       << "dora.example.org"
-                                       << "Type in a correct eMail address, please." << false << false;
-    QTest::newRow("no password boxes typed") << ""
-                                             << ""
-                                             << "dora@example.org"
-                                             << "Please fill in the password fields." << false << false;
-    QTest::newRow("password of 39 characters") << QString(39, u'x') << QString(39, u'x') << "dora@example.org"
-                                               << "The password must not be longer than 38 characters." << true << true;
-}
-
-void TestFrmUser::refusedEntriesSaveNothing()
-{
-    QFETCH(QString, password);
-    QFETCH(QString, repeat);
-    QFETCH(QString, eMail);
-    QFETCH(QString, message);
-    QFETCH(bool, exclamation);
-    QFETCH(bool, boxesKept);
-    UserWindow u;
-    u.addUsers({"Anna"});
-    frmUser& window = u.open();
-    const QList<QStringList> before = u.allSlots();
-    u.click("cmdNewUser");
-    u.type(1, "Dora");
-    u.click("cmdOK2");
-    if (!password.isEmpty())
-        u.type(1, password);
-    if (!repeat.isEmpty())
-        u.type(2, repeat);
-    if (!eMail.isEmpty())
-        u.type(3, eMail);
-    const QStringList typed = {u.box(1)->text(), u.box(2)->text(), u.box(3)->text()};
-    u.click("cmdOK3");
-
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, message);
-    QCOMPARE(m_boxes[0].icon, exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
-    QCOMPARE(u.allSlots(), before);
-    QCOMPARE(u.mode(), QString("useredit"));
-    const QStringList shown = {u.box(1)->text(), u.box(2)->text(), u.box(3)->text()};
-    if (boxesKept)
-        QCOMPARE(shown, typed);
-    else
-        QCOMPARE(shown, (QStringList{"Please enter a password.", "Please repeat the password.",
-                                     "Please enter email address."}));
-    if (message.startsWith("Type in"))
-        QCOMPARE(window.focusWidget(), u.box(3));
-}
-
-void TestFrmUser::editingOnlyTheAddressKeepsThePassword_data()
-{
-    QTest::addColumn<QString>("storedPassword");
-    QTest::newRow("a password") << scrambled(QStringLiteral("Anna-ä"));
-    QTest::newRow("the empty password") << QString();
-    QTest::newRow("a damaged stored text") << "3A1"; // kept as it is, not turned into an empty password
-}
-
-void TestFrmUser::editingOnlyTheAddressKeepsThePassword()
-{
-    QFETCH(QString, storedPassword);
-    UserWindow u;
-    u.addUsers({"Anna", "Bert"});
-    u.users.SaveUser("Bert", storedPassword, "bert@example.org", 2);
-    frmUser& window = u.open();
-    u.select(1);
-    u.click("cmdEditUser");
-    QCOMPARE(u.box(3)->text(), QString("bert@example.org"));
-    QCOMPARE(window.focusWidget(), u.box(1));
-    QTest::keyClick(u.box(3), Qt::Key_End);
-    for (int i = 0; i < 11; ++i)
-        QTest::keyClick(u.box(3), Qt::Key_Backspace);
-    u.type(3, "example.net");
-    u.click("cmdOK3");
-    QCOMPARE(u.slot(2), (QStringList{"Bert", storedPassword, "bert@example.net"}));
-    QCOMPARE(u.mode(), QString("normal"));
-    QVERIFY(m_boxes.isEmpty());
-}
-
-void TestFrmUser::editingWithoutTypingSavesNothing()
-{
-    UserWindow u;
-    u.addUsers({"Anna", "Bert"});
-    u.open();
-    u.store.SaveSetting("User1", "eMail", "Anna@Example.org");
-    const QList<QStringList> before = u.allSlots();
-    u.select(0);
-    u.click("cmdEditUser");
-    QCOMPARE(u.box(3)->text(), QString("Anna@Example.org"));
-    u.click("cmdOK3");
-    QCOMPARE(u.mode(), QString("normal"));
-    QCOMPARE(u.allSlots(), before);
-    QVERIFY(m_boxes.isEmpty());
-}
-
-void TestFrmUser::reminderStoresLeerAndAddressFollows()
-{
-    UserWindow u;
-    u.addUsers({"Anna"});
-    u.open();
-    u.click("cmdNewUser");
-    u.type(1, "Dora");
-    u.click("cmdOK2");
-    u.type(1, "Geheim");
-    u.type(2, "Geheim");
-    u.click("cmdOK3");
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, QString("Please fill in the eMail field."));
-    QCOMPARE(m_boxes[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(u.slot(2), (QStringList{"Dora", scrambled("Geheim"), "leer"}));
-    QCOMPARE(u.mode(), QString("useredit"));
-    QCOMPARE(u.box(3)->text(), QString("Please enter email address."));
-
-    u.type(3, "dora@example.org");
-    u.click("cmdOK3");
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(u.slot(2), (QStringList{"Dora", scrambled("Geheim"), "dora@example.org"}));
-    QCOMPARE(u.mode(), QString("normal"));
-}
-
 void TestFrmUser::sixteenUsersAreTheLimit()
 {
-    UserWindow u;
+    UserWindowSetup u;
     QStringList names;
     for (int i = 1; i <= MAX_USERS; ++i)
         names.append(QStringLiteral("user%1").arg(i));
@@ -480,7 +187,7 @@ void TestFrmUser::sixteenUsersAreTheLimit()
 
 void TestFrmUser::lockedNewUserDoesNothing()
 {
-    UserWindow u;
+    UserWindowSetup u;
     u.addUsers({"Anna"});
     u.open();
     u.select(0);
@@ -495,7 +202,7 @@ void TestFrmUser::lockedNewUserDoesNothing()
 
 void TestFrmUser::editAndDeleteNeedAMarkedUser()
 {
-    UserWindow u;
+    UserWindowSetup u;
     u.addUsers({"Anna", "Bert"});
     u.open();
     const QList<QStringList> before = u.allSlots();
@@ -524,7 +231,7 @@ void TestFrmUser::deleteMovesLaterUsersDown()
 {
     QFETCH(int, users);
     QFETCH(int, position);
-    UserWindow u;
+    UserWindowSetup u;
     QStringList names;
     for (int i = 1; i <= users; ++i)
         names.append(QStringLiteral("user%1").arg(i));
@@ -545,7 +252,7 @@ void TestFrmUser::deleteMovesLaterUsersDown()
 
 void TestFrmUser::deletingTheEditedUserEndsTheEntry()
 {
-    UserWindow u;
+    UserWindowSetup u;
     u.addUsers({"Anna", "Bert"});
     u.open();
     u.select(0);
@@ -568,7 +275,7 @@ void TestFrmUser::exitDropsAnUnconfirmedName_data()
 void TestFrmUser::exitDropsAnUnconfirmedName()
 {
     QFETCH(bool, throughFrame);
-    UserWindow u;
+    UserWindowSetup u;
     u.addUsers({"Anna"});
     frmUser& window = u.open();
     QSignalSpy finished(&window, &QDialog::finished);

@@ -83,29 +83,14 @@ QString ReplaceUmlauts(const QString& text)
     result.reserve(text.size() + 8);
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'ä':
-            result += QStringLiteral("ae");
-            break;
-        case u'ö':
-            result += QStringLiteral("oe");
-            break;
-        case u'ü':
-            result += QStringLiteral("ue");
-            break;
-        case u'Ä':
-            result += QStringLiteral("Ae");
-            break;
-        case u'Ö':
-            result += QStringLiteral("Oe");
-            break;
-        case u'Ü':
-            result += QStringLiteral("Ue");
-            break;
-        case u'ß':
-            result += QStringLiteral("ss");
-            break;
-        default:
-            result += c;
+        case u'ä': result += QStringLiteral("ae"); break;
+        case u'ö': result += QStringLiteral("oe"); break;
+        case u'ü': result += QStringLiteral("ue"); break;
+        case u'Ä': result += QStringLiteral("Ae"); break;
+        case u'Ö': result += QStringLiteral("Oe"); break;
+        case u'Ü': result += QStringLiteral("Ue"); break;
+        case u'ß': result += QStringLiteral("ss"); break;
+        default: result += c;
         }
     }
     return result;

@@ -7,7 +7,9 @@
 #include "shell/LcdDisplay.h"
 #include "shell/LedIndicator.h"
 #include "shell/MessageBox.h"
+#include "shell/PictureButton.h"
 #include "shell/RoomServer.h"
+#include "users/AdminWindows.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -21,20 +23,6 @@
 namespace {
 
 const QString StatusText = QStringLiteral("Raumkomponentensteuerung über TCP/IP");
-
-QIcon picture(const char* name)
-{
-    return QIcon(QStringLiteral(":/icons/%1").arg(QLatin1String(name)));
-}
-
-QPushButton* pictureButton(const QString& caption, const char* iconName, const char* objectName)
-{
-    auto* button = new QPushButton(picture(iconName), caption);
-    button->setObjectName(QLatin1String(objectName));
-    button->setIconSize({32, 32});
-    button->setMinimumHeight(44);
-    return button;
-}
 
 } // namespace
 
@@ -99,6 +87,9 @@ frmMain::frmMain(const QString& programFolder, const Clock& clock, const Network
     m_timer2.setInterval(60000);
     connect(&m_timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
     m_timer2.start();
+
+    m_adminWindows = std::make_unique<AdminWindows>(*this, m_server->settings(), m_server->ini(), m_server->users());
+    connect(m_mnuUser, &QAction::triggered, m_adminWindows.get(), &AdminWindows::showLogin);
 }
 
 frmMain::~frmMain() = default;
@@ -275,5 +266,5 @@ void frmMain::notifyOperator(const QString& text)
 
 void frmMain::openAdminRegistration()
 {
-    // The registration window arrives with the administrator windows.
+    m_adminWindows->showRegistration();
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class AdminWindows;
 class Clock;
 class LcdDisplay;
 class LedIndicator;
@@ -93,4 +94,5 @@ private:
     QPointer<frmPortSettings> m_portSettings;
     QPointer<frmRoomSettings> m_roomSettings;
     bool m_shutDown = false;
+    std::unique_ptr<AdminWindows> m_adminWindows;
 };

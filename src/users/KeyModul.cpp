@@ -72,6 +72,11 @@ std::optional<QString> UnscramblePassword(const QString& stored, const QString& 
     return password;
 }
 
+QString PasswordTooLongText(const QString& keySentence)
+{
+    return QStringLiteral("The password must not be longer than %1 characters.").arg(keySentence.size());
+}
+
 QString ReplaceUmlauts(const QString& text)
 {
     QString result;

@@ -18,5 +18,7 @@ std::optional<QString> ScramblePassword(const QString& password, const QString& 
 // "leer" gives the empty text. No value for a text that scrambling cannot have produced (odd length,
 // characters other than 0-9 and A-F, longer than the key sentence allows).
 std::optional<QString> UnscramblePassword(const QString& stored, const QString& keySentence);
+// The refusal of a password that ScramblePassword cannot take.
+QString PasswordTooLongText(const QString& keySentence);
 
 QString ReplaceUmlauts(const QString& text);

@@ -1,0 +1,44 @@
+#include "users/AdminAccount.h"
+
+#include "config/SettingsStore.h"
+#include "users/KeyModul.h"
+
+namespace {
+
+const QString Section = QStringLiteral("Admin");
+const QString NameKey = QStringLiteral("Name");
+const QString PasswordKey = QStringLiteral("Password");
+
+} // namespace
+
+AdminAccount::AdminAccount(SettingsStore& store, const IniFile& ini) : m_store(store), m_ini(ini) {}
+
+AdminAccount::Registration AdminAccount::Register(const QString& name, const QString& password, const QString& repeat)
+{
+    if (name.isEmpty() && password.isEmpty() && repeat.isEmpty())
+        return Registration::Cancelled;
+    if (name.isEmpty() || password != repeat)
+        return Registration::RepeatEntries;
+    const auto scrambled = ScramblePassword(password, KeySentence(m_ini));
+    if (!scrambled)
+        return Registration::PasswordTooLong;
+    m_store.SaveSetting(Section, NameKey, name.toLower());
+    m_store.SaveSetting(Section, PasswordKey, *scrambled);
+    return Registration::Stored;
+}
+
+AdminAccount::Login AdminAccount::CheckLogin(const QString& name, const QString& password) const
+{
+    if (name.isEmpty() && password.isEmpty())
+        return Login::Cancelled;
+    // A typed password too long to scramble cannot be the stored one.
+    const auto scrambled = ScramblePassword(password, KeySentence(m_ini));
+    const bool accepted = scrambled && m_store.GetSetting(Section, NameKey).toLower() == name.toLower() &&
+                          *scrambled == m_store.GetSetting(Section, PasswordKey).toUpper();
+    return accepted ? Login::Accepted : Login::Refused;
+}
+
+QString AdminAccount::passwordTooLongText() const
+{
+    return PasswordTooLongText(KeySentence(m_ini));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class QLabel;
+class QLineEdit;
+class QString;
+
+// A text box of the administrator and user windows; when masked it shows "*" for each character.
+QLineEdit* entryBox(const char* objectName, bool masked);
+// The caption on the left of a text box.
+QLabel* entryLabel(const QString& caption, const char* objectName);

@@ -1,0 +1,299 @@
+#include "users/frmUser.h"
+
+#include "shell/MessageBox.h"
+#include "shell/PictureButton.h"
+#include "users/EntryBox.h"
+#include "users/KeyModul.h"
+#include "users/UserDirectory.h"
+#include "users/UserEntry.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int entryWidth = 210;
+
+const QString NamePrompt = QStringLiteral("Please enter a User's name.");
+const QString PasswordPrompt = QStringLiteral("Please enter a password.");
+const QString RepeatPrompt = QStringLiteral("Please repeat the password.");
+const QString EMailPrompt = QStringLiteral("Please enter email address.");
+
+// A key that enters or removes text; moving between controls, confirming and leaving are not typing.
+bool isTyping(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        return !key.text().isEmpty();
+    }
+}
+
+QPushButton* okButton(const char* objectName)
+{
+    auto* button = new QPushButton(QStringLiteral("OK"));
+    button->setObjectName(QLatin1String(objectName));
+    button->hide();
+    return button;
+}
+
+} // namespace
+
+frmUser::frmUser(UserDirectory& users, const IniFile& ini, QWidget* parent)
+    : QDialog(parent), m_users(users), m_ini(ini)
+{
+    setObjectName(QStringLiteral("frmUser"));
+    setWindowTitle(QStringLiteral("User"));
+    buildControls();
+    m_cmdOKUser->setDefault(true);
+
+    const QString first = m_users.GetUserField(UserName, 1);
+    if (first.isEmpty()) {
+        m_users.ClearUserSlots();
+    } else if (first != QStringLiteral("leer")) {
+        m_lstUser->addItems(m_users.LoadUserList());
+        showCount();
+    }
+}
+
+void frmUser::buildControls()
+{
+    auto* menuBar = new QMenuBar;
+    QAction* mnuChgAdmin = menuBar->addAction(QStringLiteral("&Change Admin"));
+    mnuChgAdmin->setObjectName(QStringLiteral("mnuChgAdmin"));
+    connect(mnuChgAdmin, &QAction::triggered, this, &frmUser::changeAdminRequested);
+
+    m_lstUser = new QListWidget;
+    m_lstUser->setObjectName(QStringLiteral("lstUser"));
+    m_lstUser->setMinimumWidth(170);
+
+    m_cmdOK2 = okButton("cmdOK2");
+    m_cmdOK3 = okButton("cmdOK3");
+    // The column keeps its place while its controls are hidden, so nothing moves between the modes.
+    auto* column = new QWidget;
+    column->setFixedWidth(entryWidth);
+    auto* boxes = new QVBoxLayout(column);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = "txtUser" + QByteArray::number(i + 1);
+        m_txtUser[i] = entryBox(name.constData(), false);
+        m_txtUser[i]->installEventFilter(this);
+        m_txtUser[i]->hide();
+        boxes->addWidget(m_txtUser[i]);
+        // Box 2 is never shown with cmdOK2, so cmdOK2 comes right below box 1.
+        if (i == 1)
+            boxes->addWidget(m_cmdOK2, 0, Qt::AlignRight);
+    }
+    boxes->addWidget(m_cmdOK3, 0, Qt::AlignRight);
+    boxes->addStretch();
+
+    m_cmdNewUser = pictureButton(QStringLiteral("New User"), "new-user", "cmdNewUser");
+    m_cmdEditUser = pictureButton(QStringLiteral("Edit User"), "edit-user", "cmdEditUser");
+    m_cmdDelUser = pictureButton(QStringLiteral("Delete User"), "delete-user", "cmdDelUser");
+    m_cmdOKUser = pictureButton(QStringLiteral("Exit"), "exit", "cmdOKUser");
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser, m_cmdOKUser})
+        button->setMinimumWidth(140);
+    for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    buttons->addWidget(m_cmdOKUser);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(m_lstUser);
+    layout->addWidget(column);
+    layout->addLayout(buttons);
+
+    connect(m_cmdNewUser, &QPushButton::clicked, this, &frmUser::cmdNewUser_Click);
+    connect(m_cmdOK2, &QPushButton::clicked, this, &frmUser::cmdOK2_Click);
+    connect(m_cmdEditUser, &QPushButton::clicked, this, &frmUser::cmdEditUser_Click);
+    connect(m_cmdOK3, &QPushButton::clicked, this, &frmUser::cmdOK3_Click);
+    connect(m_cmdDelUser, &QPushButton::clicked, this, &frmUser::cmdDelUser_Click);
+    connect(m_cmdOKUser, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void frmUser::SetMode(const QString& mode)
+{
+    QLineEdit* const box1 = m_txtUser[0];
+    if (mode == QStringLiteral("newuser")) {
+        box1->setEchoMode(QLineEdit::Normal);
+        box1->setText(NamePrompt);
+        box1->show();
+        m_txtUser[1]->hide();
+        m_txtUser[2]->hide();
+        m_cmdOK2->show();
+        m_cmdOK3->hide();
+        m_lstUser->setEnabled(false);
+        box1->setFocus();
+    } else if (mode == QStringLiteral("useredit")) {
+        box1->setEchoMode(QLineEdit::Normal);
+        box1->setText(PasswordPrompt);
+        m_txtUser[1]->setEchoMode(QLineEdit::Normal);
+        m_txtUser[1]->setText(RepeatPrompt);
+        m_txtUser[2]->setText(EMailPrompt);
+        for (QLineEdit* box : m_txtUser)
+            box->show();
+        m_cmdOK2->hide();
+        m_cmdOK3->show();
+        m_lstUser->setEnabled(false);
+        m_cmdNewUser->setEnabled(false);
+        box1->setFocus();
+    } else if (mode == QStringLiteral("normal")) {
+        for (QLineEdit* box : m_txtUser)
+            box->hide();
+        m_cmdOK2->hide();
+        m_cmdOK3->hide();
+        m_lstUser->setEnabled(true);
+        m_cmdNewUser->setEnabled(true);
+    }
+}
+
+bool frmUser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isTyping(*static_cast<QKeyEvent*>(event))) {
+        for (int i = 0; i < 3; ++i) {
+            if (watched == m_txtUser[i])
+                txtUser_KeyPress(i + 1);
+        }
+    }
+    return QDialog::eventFilter(watched, event); // the box then takes the key as usual
+}
+
+void frmUser::txtUser_KeyPress(int index)
+{
+    QLineEdit* const box = m_txtUser[index - 1];
+    switch (index) {
+    case 1:
+        if (box->text() == PasswordPrompt) {
+            box->clear();
+            m_cmdOK3->setDefault(true);
+            box->setEchoMode(QLineEdit::Password);
+        } else if (box->text() == NamePrompt) {
+            box->clear();
+            m_cmdOK2->setDefault(true);
+        }
+        m_passwordTyped = true; // typing the name sets it too
+        break;
+    case 2:
+        if (box->text() == RepeatPrompt) {
+            box->clear();
+            box->setEchoMode(QLineEdit::Password);
+        }
+        m_cmdOK3->setDefault(true);
+        m_repeatTyped = true;
+        break;
+    case 3:
+        if (box->text() == EMailPrompt)
+            box->clear();
+        m_cmdOK3->setDefault(true);
+        m_eMailTyped = true;
+        break;
+    }
+}
+
+void frmUser::cmdNewUser_Click()
+{
+    if (m_lstUser->count() >= MAX_USERS) {
+        MessageBox::show(this, QStringLiteral("No more new users."), QMessageBox::Warning);
+        return;
+    }
+    SetMode(QStringLiteral("newuser"));
+    markNoUser();
+}
+
+void frmUser::cmdOK2_Click()
+{
+    const QString name = m_txtUser[0]->text();
+    if (name == NamePrompt) {
+        SetMode(QStringLiteral("normal"));
+        return;
+    }
+    if (!IsUsableUserName(name)) {
+        MessageBox::show(this, QStringLiteral("A User's name must not be empty or \"leer\"."), QMessageBox::Warning);
+        m_txtUser[0]->setFocus();
+        return;
+    }
+    m_lstUser->addItem(name);
+    showCount();
+    SetMode(QStringLiteral("useredit"));
+}
+
+void frmUser::cmdEditUser_Click()
+{
+    const int position = selectedPosition();
+    if (position < 0) {
+        MessageBox::show(this, QStringLiteral("Please mark a user!"), QMessageBox::Warning);
+        return;
+    }
+    SetMode(QStringLiteral("useredit"));
+    m_txtUser[2]->setText(m_users.GetUserField(UserEMail, position + 1));
+}
+
+void frmUser::cmdOK3_Click()
+{
+    UserEntry entry;
+    const int position = selectedPosition();
+    entry.slot = position >= 0 ? position + 1 : m_lstUser->count();
+    entry.name = m_lstUser->item(entry.slot - 1)->text();
+    entry.password = m_txtUser[0]->text();
+    entry.repeat = m_txtUser[1]->text();
+    entry.eMail = m_txtUser[2]->text();
+    entry.passwordTyped = m_passwordTyped;
+    entry.repeatTyped = m_repeatTyped;
+    entry.eMailTyped = m_eMailTyped;
+
+    const EntryOutcome outcome = ConfirmUserEntry(m_users, KeySentence(m_ini), entry);
+    if (outcome.saved)
+        m_passwordTyped = m_repeatTyped = m_eMailTyped = false;
+    if (!outcome.message.isEmpty())
+        MessageBox::show(this, outcome.message, outcome.exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
+    if (outcome.mode == EntryOutcome::Mode::Normal)
+        SetMode(QStringLiteral("normal"));
+    else if (outcome.mode == EntryOutcome::Mode::UserEdit)
+        SetMode(QStringLiteral("useredit"));
+    if (outcome.focusEMail)
+        m_txtUser[2]->setFocus();
+}
+
+void frmUser::cmdDelUser_Click()
+{
+    const int position = selectedPosition();
+    if (position < 0) {
+        MessageBox::show(this, QStringLiteral("Please mark a user!"), QMessageBox::Warning);
+        return;
+    }
+    m_users.DeleteUser(position, m_lstUser->count());
+    delete m_lstUser->takeItem(position);
+    markNoUser();
+    showCount();
+    // An entry in progress belonged to the deleted user; confirming it now would write another slot.
+    SetMode(QStringLiteral("normal"));
+}
+
+void frmUser::showCount()
+{
+    setWindowTitle(QStringLiteral("User: %1").arg(m_lstUser->count()));
+}
+
+int frmUser::selectedPosition() const
+{
+    const QList<QListWidgetItem*> selected = m_lstUser->selectedItems();
+    return selected.isEmpty() ? -1 : m_lstUser->row(selected.first());
+}
+
+void frmUser::markNoUser()
+{
+    m_lstUser->clearSelection();
+    m_lstUser->setCurrentItem(nullptr);
+}

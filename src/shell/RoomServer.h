@@ -4,6 +4,7 @@
 #include "config/SettingsStore.h"
 #include "log/ProtocolLog.h"
 #include "mail/GetDynamicIPModul.h"
+#include "mail/SendMailModul.h"
 #include "protocol/CommModul.h"
 #include "shell/ClientSocketControl.h"
 #include "shell/SerialPortControl.h"
@@ -46,6 +47,7 @@ public:
     ClientSocketControl& clientSocket() { return m_clientSocket; }
     CommModul& comm() { return m_comm; }
     UserDirectory& users() { return m_users; }
+    SendMailModul& mail() { return m_mail; }
 
 private:
     QString m_programFolder;
@@ -60,4 +62,5 @@ private:
     CommModul m_comm;
     UserDirectory m_users;
     GetDynamicIPModul m_ownAddress;
+    SendMailModul m_mail;
 };

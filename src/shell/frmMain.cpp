@@ -2,6 +2,8 @@
 
 #include "log/Clock.h"
 #include "log/DateTexts.h"
+#include "mail/frmMailSettings.h"
+#include "mail/frmSendMail.h"
 #include "shell/LcdDisplay.h"
 #include "shell/LedIndicator.h"
 #include "shell/MessageBox.h"
@@ -116,6 +118,8 @@ void frmMain::buildMenu()
     m_mnuInfo->setObjectName(QStringLiteral("mnuInfo"));
 
     connect(m_mnuPortSettings, &QAction::triggered, this, &frmMain::mnuPortSettings_Click);
+    connect(m_mnuMailSettings, &QAction::triggered, this, &frmMain::mnuMailSettings_Click);
+    connect(m_mnuSend, &QAction::triggered, this, &frmMain::mnuSend_Click);
     connect(m_mnuInfo, &QAction::triggered, this, &frmMain::mnuInfo_Click);
 }
 
@@ -168,6 +172,19 @@ void frmMain::mnuInfo_Click()
 void frmMain::mnuPortSettings_Click()
 {
     m_server->portSettingsAllowed();
+}
+
+void frmMain::mnuMailSettings_Click()
+{
+    if (!m_mailSettings)
+        m_mailSettings = new frmMailSettings(m_server->ini(), this);
+    m_mailSettings->show();
+    m_mailSettings->raise();
+}
+
+void frmMain::mnuSend_Click()
+{
+    m_server->mail().SendMailsCommand();
 }
 
 void frmMain::setDisplayText(int display, const QString& text, bool longText)
@@ -257,4 +274,16 @@ void frmMain::notifyOperator(const QString& text)
 void frmMain::openAdminRegistration()
 {
     // The registration window arrives with the administrator windows.
+}
+
+void frmMain::showMailWindow()
+{
+    MailWindow* window = m_server->mail().window();
+    if (!window)
+        return;
+    // A widget of a released window stays on screen beside the new one until it is closed.
+    if (!m_sendMail || m_sendMail->mailWindow() != window)
+        m_sendMail = new frmSendMail(*window, this);
+    m_sendMail->show();
+    m_sendMail->raise();
 }

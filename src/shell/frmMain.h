@@ -19,6 +19,8 @@ class QMenu;
 class QMessageBox;
 class QPushButton;
 class RoomServer;
+class frmMailSettings;
+class frmSendMail;
 
 // The main window: two frames with their buttons, displays and LEDs, the menu, the status bar. It shows
 // what the modules report and forwards its events to them.
@@ -50,6 +52,7 @@ public:
     void showMessageBox(const QString& text, BoxIcon icon) override;
     void notifyOperator(const QString& text) override;
     void openAdminRegistration() override;
+    void showMailWindow() override;
 
 signals:
     // Shutdown has run; the program ends now.
@@ -65,6 +68,8 @@ private:
     void cmdExit_Click();
     void mnuInfo_Click();
     void mnuPortSettings_Click();
+    void mnuMailSettings_Click();
+    void mnuSend_Click();
     void Timer2_Timer();
 
     std::unique_ptr<RoomServer> m_server;
@@ -86,5 +91,7 @@ private:
     QAction* m_mnuInfo = nullptr;
     QTimer m_timer2;
     QPointer<QMessageBox> m_operatorNote;
+    QPointer<frmMailSettings> m_mailSettings;
+    QPointer<frmSendMail> m_sendMail;
     bool m_shutDown = false;
 };

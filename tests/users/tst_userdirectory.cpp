@@ -186,7 +186,7 @@ void TestUserDirectory::damagedStoreReadsAsAbsent()
     d.add(1, "Anna", "a", "a@x");
     const QString path = d.folder.file("settings/RoomControl/Server.conf");
     QVERIFY(QFile::exists(path));
-    d.folder.writeFile("settings/RoomControl/Server.conf", QByteArray("[User1\nName=\"\x01\xff\nWindowType=\\\n", 32));
+    d.folder.writeFile("settings/RoomControl/Server.conf", QByteArray("[User1\nName=\"\x01\xff\nWindowType=\\\n"));
     QVERIFY(d.users.LoadUserList().isEmpty());
     QVERIFY(!d.users.CheckUserLogin(1, "Anna", "a"));
 }

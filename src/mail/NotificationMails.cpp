@@ -70,7 +70,8 @@ bool SendMailModul::SendIPMail()
         return false;
     }
     const JobScope scope(*this, window);
-    const QString mailData = AddressMailData(ReadMailIdentity(m_ini), m_clock.now(),
+    const MailIdentity identity = ReadMailIdentity(m_ini);
+    const QString mailData = AddressMailData(identity, m_clock.now(),
                                              OwnAddressFromPanel(m_view.statusPanel(GetDynamicIPModul::OwnIPPanel)));
     const RecipientSource allUsers = [this](int index) -> std::optional<QString> {
         const int slot = index + 1;
@@ -78,7 +79,7 @@ bool SendMailModul::SendIPMail()
         return eMail == QStringLiteral("leer") ? std::nullopt : std::optional(eMail);
     };
     std::optional<QString> error;
-    const bool sent = transfer(window, mailData, allUsers, true, error);
+    const bool sent = transfer(window, identity, mailData, allUsers, true, error);
 
     window.SendMailSock().close();
     if (error) {
@@ -105,12 +106,13 @@ bool SendMailModul::SendLoginDataMail(const QString& address, const QString& nam
         return false;
     }
     const JobScope scope(*this, window);
-    const QString mailData = LoginDataMailData(ReadMailIdentity(m_ini), m_clock.now(), address, name, password);
+    const MailIdentity identity = ReadMailIdentity(m_ini);
+    const QString mailData = LoginDataMailData(identity, m_clock.now(), address, name, password);
     const RecipientSource theUser = [&address](int index) {
         return index == 0 ? std::optional(address) : std::nullopt;
     };
     std::optional<QString> error;
-    const bool sent = transfer(window, mailData, theUser, false, error);
+    const bool sent = transfer(window, identity, mailData, theUser, false, error);
 
     window.SendMailSock().close();
     if (error) {
@@ -127,8 +129,8 @@ bool SendMailModul::SendLoginDataMail(const QString& address, const QString& nam
     return sent;
 }
 
-bool SendMailModul::transfer(MailWindow& window, const QString& mailData, const RecipientSource& recipients,
-                             bool addressMail, std::optional<QString>& error)
+bool SendMailModul::transfer(MailWindow& window, const MailIdentity& identity, const QString& mailData,
+                             const RecipientSource& recipients, bool addressMail, std::optional<QString>& error)
 {
     // The address mail shows its commands and moves the progress bar; the login-data mail shows only replies.
     MailSocket& socket = window.SendMailSock();
@@ -146,7 +148,6 @@ bool SendMailModul::transfer(MailWindow& window, const QString& mailData, const 
         error = socket.errorText();
         return false;
     };
-    const MailIdentity identity = ReadMailIdentity(m_ini);
 
     socket.connectTo(SMTPServer, SmtpPort);
     if (!WaitForReply(QStringLiteral("220")))

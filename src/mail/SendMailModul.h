@@ -14,6 +14,7 @@ class MailWindow;
 class MainView;
 class ProtocolLog;
 class UserDirectory;
+struct MailIdentity;
 struct SharedState;
 
 // The mail sender: the SMTP dialogue on the mail window's socket, the address mail to all users and the
@@ -69,8 +70,8 @@ private:
 
     MailWindow& currentWindow();
     void showProgress(MailWindow& window, const QString& text, int kind);
-    bool transfer(MailWindow& window, const QString& mailData, const RecipientSource& recipients, bool addressMail,
-                  std::optional<QString>& error);
+    bool transfer(MailWindow& window, const MailIdentity& identity, const QString& mailData,
+                  const RecipientSource& recipients, bool addressMail, std::optional<QString>& error);
     void letEventsRun();
 
     IniFile& m_ini;

@@ -16,10 +16,11 @@ namespace {
 constexpr int Width = 420;
 constexpr int Margin = 12;
 
-// ils1: picture 1 offers the expanded view, picture 2 the compact one.
+// ils1. Picture 1, shown in the compact view, points down to the grid it opens: that is the arrow of
+// collapse.xpm. Picture 2 points back up: the arrow of expand.xpm.
 QIcon ils1(int picture)
 {
-    return QIcon(picture == 2 ? QStringLiteral(":/icons/collapse") : QStringLiteral(":/icons/expand"));
+    return QIcon(picture == 2 ? QStringLiteral(":/icons/expand") : QStringLiteral(":/icons/collapse"));
 }
 
 QPushButton* pictureButton(const QIcon& icon, const char* objectName, QWidget* parent)
@@ -63,6 +64,7 @@ frmSendMail::frmSendMail(MailWindow& window, QWidget* parent) : QWidget(parent, 
                          MailWindow::ExpandedHeight - MailWindow::CompactHeight - Margin);
     m_flex1->horizontalHeader()->hide();
     m_flex1->verticalHeader()->hide();
+    m_flex1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_flex1->horizontalHeader()->setStretchLastSection(true);
     m_flex1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_flex1->setSelectionMode(QAbstractItemView::NoSelection); // a selection would hide the current row's tint

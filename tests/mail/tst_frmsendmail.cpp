@@ -79,7 +79,7 @@ void TestFrmSendMail::showsItsControlsInTheCompactView()
         QVERIFY(!button->icon().isNull());
         QVERIFY(button->geometry().bottom() < MailWindow::CompactHeight);
     }
-    QVERIFY(samePicture(s.control<QPushButton>("cmdDefault")->icon(), ":/icons/expand"));
+    QVERIFY(samePicture(s.control<QPushButton>("cmdDefault")->icon(), ":/icons/collapse")); // pointing down
 
     auto* grid = s.control<QTableWidget>("flex1");
     QCOMPARE(grid->columnCount(), 1);
@@ -122,10 +122,10 @@ void TestFrmSendMail::cmdDefaultSwitchesViews()
     auto* button = s.control<QPushButton>("cmdDefault");
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(s.widget->height(), MailWindow::ExpandedHeight);
-    QVERIFY(samePicture(button->icon(), ":/icons/collapse"));
+    QVERIFY(samePicture(button->icon(), ":/icons/expand")); // picture 2, pointing up
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(s.widget->height(), MailWindow::CompactHeight);
-    QVERIFY(samePicture(button->icon(), ":/icons/expand"));
+    QVERIFY(samePicture(button->icon(), ":/icons/collapse")); // picture 1, pointing down
 }
 
 void TestFrmSendMail::closeButtonReleasesItsWindow()

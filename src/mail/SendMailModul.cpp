@@ -12,7 +12,7 @@
 namespace {
 
 // How long one yield may go on running events that are already pending.
-constexpr int PendingEventsMs = 50;
+constexpr int PendingEventsMs = 100;
 
 } // namespace
 

@@ -17,6 +17,7 @@ private slots:
     void waitFindsReplyThatIsAlreadyThere();
     void startTimerSendsNothingWhileLoginMailActive();
     void replyTicksStayInRange();
+    void otherJobKindsDoNothing();
     void closeButtonReleasesAndNextUseLoadsNewWindow();
     void toggledView_data();
     void toggledView();
@@ -125,6 +126,18 @@ void TestMailWindow::replyTicksStayInRange()
     for (int i = 0; i < 40000; ++i)
         f.mail().Timer2_Timer();
     QCOMPARE(f.mail().ReplyTicks, qint16(6));
+}
+
+void TestMailWindow::otherJobKindsDoNothing()
+{
+    MailFixture f;
+    f.setMailSetting("Server", "mail.example.org");
+    f.mail().SendMailJob(3, "anna@example.org", "Anna", "secret");
+    QCOMPARE(f.mail().SMTPServer, QString("mail.example.org"));
+    QVERIFY(!f.mail().window());
+    QVERIFY(!f.server.state().LoginMailActive);
+    QVERIFY(!f.log().contains("Mail"));
+    QCOMPARE(f.view.displays[2], QString("waiting..."));
 }
 
 void TestMailWindow::closeButtonReleasesAndNextUseLoadsNewWindow()

@@ -37,6 +37,31 @@ double processorSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// How long a mail took, and how much processor time it used meanwhile.
+struct Measured
+{
+    qint64 ms = 0;
+    double processor = 0;
+
+    bool within(int minMs, int maxMs) const { return ms >= minMs && ms <= maxMs; }
+    // The waits sleep until something happens: a few ticks and replies cost next to no processor time,
+    // where polling would use all of it.
+    bool sleptWhileWaiting() const { return processor < 0.1 * static_cast<double>(ms) / 1000 + 0.2; }
+    QByteArray text() const
+    {
+        return QByteArray::number(ms) + " ms, processor " + QByteArray::number(processor) + " s";
+    }
+};
+
+template <typename Run> Measured measure(Run run)
+{
+    const double processorBefore = processorSeconds();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    run();
+    return {elapsed.elapsed(), processorSeconds() - processorBefore};
+}
+
 void addFailureRows(bool forLoginMail)
 {
     QTest::addColumn<QString>("step");
@@ -100,16 +125,12 @@ void TestSmtpFailures::addressMailFailures()
     FailingServer failing;
     QVERIFY(failing.prepare(f));
 
-    const double processorBefore = processorSeconds();
-    QElapsedTimer elapsed;
-    elapsed.start();
     QPointer<MailWindow> window;
-    QVERIFY(f.runAddressMail(window));
-    const qint64 ms = elapsed.elapsed();
-    const double processor = processorSeconds() - processorBefore;
-    QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
-    // The waits sleep until something happens: a few ticks and replies cost next to no processor time.
-    QVERIFY2(processor < 0.1 * static_cast<double>(ms) / 1000 + 0.2, qPrintable(QString::number(processor)));
+    bool ended = false;
+    const Measured measured = measure([&] { ended = f.runAddressMail(window); });
+    QVERIFY(ended);
+    QVERIFY2(measured.within(minMs, maxMs), measured.text());
+    QVERIFY2(measured.sleptWhileWaiting(), measured.text());
 
     QVERIFY(window);
     const QStringList list = window->List1();
@@ -148,14 +169,10 @@ void TestSmtpFailures::loginDataMailFailures()
     MailWindow& window = f.mail().LoadMailWindow(); // as the mail's first use would
     QSignalSpy entries(&window, &MailWindow::listAdded);
 
-    const double processorBefore = processorSeconds();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    f.mail().SendMailJob(SendMailModul::LoginDataMail, "bert@example.org", "Bert", "two");
-    const qint64 ms = elapsed.elapsed();
-    const double processor = processorSeconds() - processorBefore;
-    QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
-    QVERIFY2(processor < 0.1 * static_cast<double>(ms) / 1000 + 0.2, qPrintable(QString::number(processor)));
+    const Measured measured =
+        measure([&] { f.mail().SendMailJob(SendMailModul::LoginDataMail, "bert@example.org", "Bert", "two"); });
+    QVERIFY2(measured.within(minMs, maxMs), measured.text());
+    QVERIFY2(measured.sleptWhileWaiting(), measured.text());
 
     QStringList list;
     for (const QList<QVariant>& entry : entries)

@@ -4,7 +4,8 @@ Usage: smtp_sink.py ADDRESS PORT FOLDER
 
 Each message becomes FOLDER/message-N.json: the HELO name, the envelope, the raw data (base64) and the
 headers as Python's mail parser reads them, the Date also as an ISO 8601 text. Prints "listening" once it
-accepts connections; exits with 2 when it cannot listen.
+accepts connections; exits with 2 when it cannot listen. Ends on SIGTERM or when its standard input closes,
+so that it does not outlive a test that crashed.
 """
 
 import base64
@@ -56,6 +57,7 @@ def main():
         sys.exit(2)
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    threading.Thread(target=lambda: (sys.stdin.read(), stop.set()), daemon=True).start()
     print("listening", flush=True)
     stop.wait()
     controller.stop()

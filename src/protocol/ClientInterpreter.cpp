@@ -103,11 +103,12 @@ void ClientInterpreter::answerLoginDataRequest(int slot)
     m_server.comm().SendToClient(QStringLiteral("[MAILER]Sending mail...."));
     ShowMessage(m_server.view(), QStringLiteral("Sending mail...."), ClientDisplay);
     UserDirectory& users = m_server.users();
-    const QString address = users.GetUserField(UserEMail, slot);
-    const QString password = users.passwordInClear(slot);
-    Q_UNUSED(address);
-    Q_UNUSED(password);
-    m_server.comm().SendToClient(QStringLiteral("[DISCONNECT]Mail sent"));
+    const quint64 connection = m_server.clientSocket().connectionId();
+    m_server.mail().SendMailJob(SendMailModul::LoginDataMail, users.GetUserField(UserEMail, slot),
+                                m_server.state().CurrentUserName, users.passwordInClear(slot));
+    // The connection may have gone while the mail was on its way; a new client must not get its answer.
+    if (m_server.clientSocket().connectionId() == connection)
+        m_server.comm().SendToClient(QStringLiteral("[DISCONNECT]Mail sent"));
 }
 
 void ClientInterpreter::acceptLogin()

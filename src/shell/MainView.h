@@ -31,4 +31,6 @@ public:
     // One non-modal box for the operator; a later call replaces its text while it is open.
     virtual void notifyOperator(const QString& text) = 0;
     virtual void openAdminRegistration() = 0;
+    // Shows the loaded mail window, modeless.
+    virtual void showMailWindow() = 0;
 };

@@ -9,7 +9,8 @@ RoomServer::RoomServer(const QString& programFolder, MainView& view, const Clock
     : QObject(parent), m_programFolder(programFolder), m_view(view), m_clock(clock),
       m_ini(programFolder + QStringLiteral("/Config.ini")), m_protocol(programFolder, clock), m_serial(m_ini),
       m_clientSocket(), m_comm(m_clientSocket, m_serial), m_users(m_settings, m_ini), m_ownAddress(probe, view),
-      m_interpreter(*this), m_listener(*this), m_unitLink(*this)
+      m_mail(m_ini, m_protocol, m_state, m_comm, m_users, view, clock), m_interpreter(*this), m_listener(*this),
+      m_unitLink(*this)
 {
 }
 
@@ -33,6 +34,8 @@ void RoomServer::StartUp()
     m_protocol.WriteProtocol(QStringLiteral("Server"), QStringLiteral("online"));
     if (isOffline())
         m_view.enterOfflineMode();
+    else if (m_ini.ReadINI(QStringLiteral("StartUp"), QStringLiteral("SendMail")) == QStringLiteral("SendMail"))
+        m_mail.OpenMailWindow(true);
     // Unattended operation: a server restarted after a power cut serves again with nobody at the screen.
     if (m_ini.ReadINI(QStringLiteral("AutoHost"), QStringLiteral("Config")) == QStringLiteral("True"))
         m_listener.cmdHost_Click();

@@ -4,6 +4,7 @@
 #include "config/SettingsStore.h"
 #include "log/ProtocolLog.h"
 #include "mail/GetDynamicIPModul.h"
+#include "mail/SendMailModul.h"
 #include "protocol/ClientInterpreter.h"
 #include "protocol/CommModul.h"
 #include "shell/ClientListener.h"
@@ -49,6 +50,7 @@ public:
     ClientSocketControl& clientSocket() { return m_clientSocket; }
     CommModul& comm() { return m_comm; }
     UserDirectory& users() { return m_users; }
+    SendMailModul& mail() { return m_mail; }
     ClientInterpreter& interpreter() { return m_interpreter; }
     ClientListener& listener() { return m_listener; }
     UnitLink& unitLink() { return m_unitLink; }
@@ -66,6 +68,7 @@ private:
     CommModul m_comm;
     UserDirectory m_users;
     GetDynamicIPModul m_ownAddress;
+    SendMailModul m_mail;
     ClientInterpreter m_interpreter;
     ClientListener m_listener;
     UnitLink m_unitLink;

@@ -4,6 +4,8 @@
 #include "config/frmRoomSettings.h"
 #include "log/Clock.h"
 #include "log/DateTexts.h"
+#include "mail/frmMailSettings.h"
+#include "mail/frmSendMail.h"
 #include "shell/LcdDisplay.h"
 #include "shell/LedIndicator.h"
 #include "shell/MessageBox.h"
@@ -113,6 +115,8 @@ void frmMain::buildMenu()
 
     connect(m_mnuPortSettings, &QAction::triggered, this, &frmMain::mnuPortSettings_Click);
     connect(m_mnuRoomSettings, &QAction::triggered, this, &frmMain::mnuRoomSettings_Click);
+    connect(m_mnuMailSettings, &QAction::triggered, this, &frmMain::mnuMailSettings_Click);
+    connect(m_mnuSend, &QAction::triggered, this, &frmMain::mnuSend_Click);
     connect(m_mnuInfo, &QAction::triggered, this, &frmMain::mnuInfo_Click);
 }
 
@@ -178,6 +182,19 @@ void frmMain::mnuRoomSettings_Click()
         m_roomSettings = new frmRoomSettings(*m_server, this);
     m_roomSettings->show();
     m_roomSettings->raise();
+}
+
+void frmMain::mnuMailSettings_Click()
+{
+    if (!m_mailSettings)
+        m_mailSettings = new frmMailSettings(m_server->ini(), this);
+    m_mailSettings->show();
+    m_mailSettings->raise();
+}
+
+void frmMain::mnuSend_Click()
+{
+    m_server->mail().SendMailsCommand();
 }
 
 void frmMain::setDisplayText(int display, const QString& text, bool longText)
@@ -267,4 +284,16 @@ void frmMain::notifyOperator(const QString& text)
 void frmMain::openAdminRegistration()
 {
     m_adminWindows->showRegistration();
+}
+
+void frmMain::showMailWindow()
+{
+    MailWindow* window = m_server->mail().window();
+    if (!window)
+        return;
+    // A widget of a released window stays on screen beside the new one until it is closed.
+    if (!m_sendMail || m_sendMail->mailWindow() != window)
+        m_sendMail = new frmSendMail(*window, this);
+    m_sendMail->show();
+    m_sendMail->raise();
 }

@@ -22,6 +22,8 @@ class QPushButton;
 class RoomServer;
 class frmPortSettings;
 class frmRoomSettings;
+class frmMailSettings;
+class frmSendMail;
 
 // The main window: two frames with their buttons, displays and LEDs, the menu, the status bar. It shows
 // what the modules report and forwards its events to them.
@@ -55,6 +57,7 @@ public:
     void showMessageBox(const QString& text, BoxIcon icon) override;
     void notifyOperator(const QString& text) override;
     void openAdminRegistration() override;
+    void showMailWindow() override;
 
 signals:
     // Shutdown has run; the program ends now.
@@ -70,6 +73,8 @@ private:
     void mnuInfo_Click();
     void mnuPortSettings_Click();
     void mnuRoomSettings_Click();
+    void mnuMailSettings_Click();
+    void mnuSend_Click();
     void Timer2_Timer();
 
     std::unique_ptr<RoomServer> m_server;
@@ -93,6 +98,8 @@ private:
     QPointer<QMessageBox> m_operatorNote;
     QPointer<frmPortSettings> m_portSettings;
     QPointer<frmRoomSettings> m_roomSettings;
+    QPointer<frmMailSettings> m_mailSettings;
+    QPointer<frmSendMail> m_sendMail;
     bool m_shutDown = false;
     std::unique_ptr<AdminWindows> m_adminWindows;
 };

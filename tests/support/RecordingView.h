@@ -33,6 +33,7 @@ public:
     void showMessageBox(const QString& text, BoxIcon icon) override { boxes.append({text, icon}); }
     void notifyOperator(const QString& text) override { operatorNotes.append(text); }
     void openAdminRegistration() override { ++adminRegistrations; }
+    void showMailWindow() override { ++mailWindowShows; }
 
     QString displays[3] = {{}, QStringLiteral("waiting..."), QStringLiteral("waiting...")};
     bool longTexts[3] = {};
@@ -48,4 +49,5 @@ public:
     QList<Box> boxes;
     QStringList operatorNotes;
     int adminRegistrations = 0;
+    int mailWindowShows = 0;
 };

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class CommModul;
+class IniFile;
+class MailWindow;
+class MainView;
+class ProtocolLog;
+class UserDirectory;
+struct MailIdentity;
+struct SharedState;
+
+// The mail sender: the SMTP dialogue on the mail window's socket, the address mail to all users and the
+// login-data mail to one. Everything runs on the one thread; a reply wait lets the program's other events
+// run while it waits, so a job can start inside another job's wait (it then finds the socket busy).
+class SendMailModul : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum MailJobKind { AddressMail = 1, LoginDataMail = 2 };
+
+    SendMailModul(IniFile& ini, ProtocolLog& protocol, SharedState& state, CommModul& comm, const UserDirectory& users,
+                  MainView& view, const Clock& clock, QObject* parent = nullptr);
+    ~SendMailModul() override;
+
+    // Kind 1 with three empty texts: the address mail; kind 2: the login-data mail to one user. Tells the
+    // client, the protocol log and display 2 how it went; returns when the job is over.
+    void SendMailJob(int kind, const QString& address, const QString& name, const QString& password);
+    bool SendIPMail();
+    bool SendLoginDataMail(const QString& address, const QString& name, const QString& password);
+
+    // True when a reply beginning with the code arrives before the sixth tick of the reply timer.
+    bool WaitForReply(const QString& code);
+    // One grid row and one List1 entry per CR LF-ended line, tinted by kind.
+    void ShowMailProgress(const QString& text, int kind);
+
+    // The loaded mail window, or none.
+    MailWindow* window() const;
+    // The loaded window; when there is none, a new one is loaded, which arms its start timer.
+    MailWindow& LoadMailWindow();
+    // Loads the window if needed and has the main window show it when asked to.
+    void OpenMailWindow(bool visible);
+    // "Send &Mails": nothing when offline; otherwise the window, shown as ShowWindow says.
+    void SendMailsCommand();
+
+    // The window's timer events.
+    void Timer1_Timer(MailWindow& window);
+    void Timer2_Timer();
+
+    // What the socket received last; each arrival replaces it.
+    QString ReplyBuffer;
+    // Reply timer ticks since the current wait began; never counted past the limit + 1.
+    qint16 ReplyTicks = 0;
+    QString SMTPServer;
+
+    static constexpr int ReplyTickLimit = 5;
+    static constexpr quint16 SmtpPort = 25;
+
+private:
+    using RecipientSource = std::function<std::optional<QString>(int index)>;
+    class JobScope;
+
+    MailWindow& currentWindow();
+    void showProgress(MailWindow& window, const QString& text, int kind);
+    bool transfer(MailWindow& window, const MailIdentity& identity, const QString& mailData,
+                  const RecipientSource& recipients, bool addressMail, std::optional<QString>& error);
+    void letEventsRun();
+
+    IniFile& m_ini;
+    ProtocolLog& m_protocol;
+    SharedState& m_state;
+    CommModul& m_comm;
+    const UserDirectory& m_users;
+    MainView& m_view;
+    const Clock& m_clock;
+    QPointer<MailWindow> m_window;
+    MailWindow* m_jobWindow = nullptr;
+};

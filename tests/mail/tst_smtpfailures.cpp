@@ -1,0 +1,222 @@
+#include "MailFixture.h"
+#include "ScriptedSmtpServer.h"
+#include "TestMain.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+// Both mails against a server that fails them on purpose: no greeting, a wrong code, a reply in two
+// pieces, a late "221", a close in the middle. Most of these wait for the reply time-out of about six seconds.
+class TestSmtpFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addressMailFailures_data();
+    void addressMailFailures();
+    void loginDataMailFailures_data();
+    void loginDataMailFailures();
+    void closeButtonEndsRunningMailWithoutNewWindow();
+};
+
+namespace {
+
+const QString Failed = QStringLiteral("Fehler beim Versenden aufgetreten");
+const QStringList TimeOutLines{"SMTP Error! Time out", "Failure: SMTP Error! Time out"};
+const QStringList WrongReplyLines{"SMTP Error! Falscher Rückgabewert",
+                                  "Receiving: SMTP Error! Wrong type of returned data"};
+
+// Processor time of the whole test process, the test's own server included.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// How long a mail took, and how much processor time it used meanwhile.
+struct Measured
+{
+    qint64 ms = 0;
+    double processor = 0;
+
+    bool within(int minMs, int maxMs) const { return ms >= minMs && ms <= maxMs; }
+    // The waits sleep until something happens: a few ticks and replies cost next to no processor time,
+    // where polling would use all of it.
+    bool sleptWhileWaiting() const { return processor < 0.1 * static_cast<double>(ms) / 1000 + 0.2; }
+    QByteArray text() const
+    {
+        return QByteArray::number(ms) + " ms, processor " + QByteArray::number(processor) + " s";
+    }
+};
+
+template <typename Run> Measured measure(Run run)
+{
+    const double processorBefore = processorSeconds();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    run();
+    return {elapsed.elapsed(), processorSeconds() - processorBefore};
+}
+
+void addFailureRows(bool forLoginMail)
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<QStringList>("failureLines"); // empty: an error was raised instead
+    QTest::addColumn<QString>("lastReceived");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+    QTest::newRow("no greeting") << "greeting" << QByteArrayList{} << 0 << false << TimeOutLines << "" << 5500 << 9000;
+    QTest::newRow("wrong code") << "helo" << QByteArrayList{"550 not here\r\n"} << 0 << false << WrongReplyLines
+                                << "HELO localhost" << 4500 << 9000;
+    QTest::newRow("server closes after a reply")
+        << "helo" << QByteArrayList{"250 hello\r\n"} << 0 << true << QStringList{} << "HELO localhost" << 0 << 3000;
+    if (forLoginMail)
+        return;
+    QTest::newRow("reply in two pieces") << "greeting" << QByteArrayList{"22", "0 ready\r\n"} << 0 << false
+                                         << WrongReplyLines << "" << 5500 << 9000;
+    QTest::newRow("late 221") << "quit" << QByteArrayList{"221 bye\r\n"} << 7500 << false << TimeOutLines << "quit"
+                              << 4500 << 9000;
+    QTest::newRow("server closes without reply")
+        << "helo" << QByteArrayList{} << 0 << true << TimeOutLines << "HELO localhost" << 4500 << 9000;
+}
+
+struct FailingServer
+{
+    ScriptedSmtpServer server;
+
+    bool prepare(MailFixture& f)
+    {
+        QFETCH(QString, step);
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(int, delayMs);
+        QFETCH(bool, close);
+        server.setReply(step, {pieces, delayMs, close});
+        f.setMailSetting("Server", server.address());
+        f.server.users().ClearUserSlots();
+        f.addUser(1, "Anna", "one", "anna@example.org");
+        f.addUser(2, "Bert", "two", "bert@example.org");
+        return server.isListening() && f.connectClient();
+    }
+
+    QString lastReceived() const { return server.received().isEmpty() ? QString() : server.received().last(); }
+};
+
+} // namespace
+
+void TestSmtpFailures::addressMailFailures_data()
+{
+    addFailureRows(false);
+}
+
+void TestSmtpFailures::addressMailFailures()
+{
+    QFETCH(QStringList, failureLines);
+    QFETCH(QString, lastReceived);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    MailFixture f;
+    FailingServer failing;
+    QVERIFY(failing.prepare(f));
+
+    QPointer<MailWindow> window;
+    bool ended = false;
+    const Measured measured = measure([&] { ended = f.runAddressMail(window); });
+    QVERIFY(ended);
+    QVERIFY2(measured.within(minMs, maxMs), measured.text());
+    QVERIFY2(measured.sleptWhileWaiting(), measured.text());
+
+    QVERIFY(window);
+    const QStringList list = window->List1();
+    QCOMPARE(list.last(), Failed);
+    if (failureLines.isEmpty()) {
+        QVERIFY(window->rows().last().text.startsWith("Failure: "));
+        QVERIFY(window->rows().last().text.size() > QString("Failure: ").size());
+        QVERIFY(f.log().contains("SendMail       An error occured while sending mail to all"));
+    } else {
+        QCOMPARE(list.mid(list.size() - 3, 2), failureLines);
+        QCOMPARE(window->rows().last().text, failureLines[1]);
+        QVERIFY(!f.log().contains("An error occured"));
+    }
+    QCOMPARE(window->rows().last().kind, int(MailFailure));
+    QCOMPARE(failing.lastReceived(), lastReceived); // nothing was sent after the failure, not even "quit"
+    QVERIFY(!window->Timer2().isActive());
+    QCOMPARE(window->SendMailSock().state(), MailSocket::Closed);
+    QCOMPARE(f.mail().window(), window.data());
+    QVERIFY(f.clientLines().isEmpty());
+}
+
+void TestSmtpFailures::loginDataMailFailures_data()
+{
+    addFailureRows(true);
+}
+
+void TestSmtpFailures::loginDataMailFailures()
+{
+    QFETCH(QStringList, failureLines);
+    QFETCH(QString, lastReceived);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    MailFixture f;
+    FailingServer failing;
+    QVERIFY(failing.prepare(f));
+    MailWindow& window = f.mail().LoadMailWindow(); // as the mail's first use would
+    QSignalSpy entries(&window, &MailWindow::listAdded);
+
+    const Measured measured =
+        measure([&] { f.mail().SendMailJob(SendMailModul::LoginDataMail, "bert@example.org", "Bert", "two"); });
+    QVERIFY2(measured.within(minMs, maxMs), measured.text());
+    QVERIFY2(measured.sleptWhileWaiting(), measured.text());
+
+    QStringList list;
+    for (const QList<QVariant>& entry : entries)
+        list.append(entry[0].toString());
+    if (failureLines.isEmpty()) {
+        QVERIFY(list.last().startsWith("Failure: "));
+        QVERIFY(f.log().contains("SendMail       An error occured while sending mail to Bert."));
+    } else {
+        QCOMPARE(list.mid(list.size() - 2), failureLines);
+        QVERIFY(!f.log().contains("An error occured"));
+    }
+    QCOMPARE(failing.lastReceived(), lastReceived);
+    QTRY_COMPARE(f.clientLines(), QStringList{"[MAILER]An error occured while sending mail"});
+    QVERIFY(!f.server.state().LoginMailActive);
+    QCOMPARE(f.view.displays[2], QString("Mail not sent"));
+    QVERIFY(!f.log().contains("Mail to User"));
+    // The window is released at the end, and its start timer started no address mail.
+    QVERIFY(!f.mail().window());
+    QTest::qWait(100);
+    QCOMPARE(failing.server.connections(), 1);
+}
+
+void TestSmtpFailures::closeButtonEndsRunningMailWithoutNewWindow()
+{
+    MailFixture f;
+    ScriptedSmtpServer server;
+    server.setReply("greeting", {});
+    QVERIFY(server.isListening());
+    f.setMailSetting("Server", server.address());
+    QPointer<MailWindow> window = &f.mail().LoadMailWindow();
+    QSignalSpy entries(window.data(), &MailWindow::listAdded);
+    QTimer::singleShot(500, window.data(), [&] { window->CommandButton1_Click(); });
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(f.runAddressMail(window));
+    QVERIFY2(elapsed.elapsed() < 3000, "the mail ended with its window, not at the time-out");
+    QTRY_VERIFY(!window);
+    QCOMPARE(entries.last()[0].toString(), Failed);
+    QTest::qWait(200);
+    QVERIFY(!f.mail().window());
+    QCOMPARE(f.log().count("Sending Mail..."), 1);
+    QCOMPARE(server.connections(), 1);
+}
+
+ROOM_TEST_MAIN(TestSmtpFailures)
+#include "tst_smtpfailures.moc"

@@ -1,0 +1,84 @@
+#include "SmtpSink.h"
+
+#include "Loopback.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// Debian's interpreter, which has python3-aiosmtpd; another python3 may come first on PATH.
+const QString Python = QStringLiteral("/usr/bin/python3");
+constexpr int StartMs = 15000;
+constexpr int CannotListen = 2;
+
+} // namespace
+
+SmtpSink::SmtpSink()
+{
+    for (const QHostAddress& candidate : loopbackCandidates()) {
+        if (start(candidate.toString()))
+            return;
+        if (!m_errorText.contains(QStringLiteral("cannot listen")))
+            return; // something else is wrong; another address will not help
+    }
+}
+
+SmtpSink::~SmtpSink()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool SmtpSink::start(const QString& address)
+{
+    m_process.start(Python, {QStringLiteral(ROOM_TEST_SUPPORT_DIR "/smtp_sink.py"), address, QStringLiteral("25"),
+                             m_folder.path()});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QByteArray output;
+    while (elapsed.elapsed() < StartMs) {
+        if (m_process.canReadLine() || m_process.waitForReadyRead(200))
+            output += m_process.readAll();
+        if (output.contains("listening")) {
+            m_address = address;
+            return true;
+        }
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+    }
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    const QByteArray errors = m_process.readAllStandardError();
+    m_errorText = m_process.exitCode() == CannotListen ? QStringLiteral("cannot listen on %1: %2").arg(address, errors)
+                                                       : QStringLiteral("smtp_sink.py failed: %1").arg(errors);
+    return false;
+}
+
+QList<SmtpSink::Message> SmtpSink::messages() const
+{
+    QList<Message> messages;
+    for (int number = 1;; ++number) {
+        QFile file(QDir(m_folder.path()).filePath(QStringLiteral("message-%1.json").arg(number)));
+        if (!file.open(QIODevice::ReadOnly))
+            break;
+        const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+        Message message;
+        message.helo = record.value(QStringLiteral("helo")).toString();
+        message.mailFrom = record.value(QStringLiteral("mail_from")).toString();
+        for (const QJsonValue& rcpt : record.value(QStringLiteral("rcpt_tos")).toArray())
+            message.rcptTos.append(rcpt.toString());
+        message.data = QByteArray::fromBase64(record.value(QStringLiteral("data")).toString().toLatin1());
+        message.headers = record.value(QStringLiteral("headers")).toObject();
+        message.date = record.value(QStringLiteral("date")).toString();
+        messages.append(message);
+    }
+    return messages;
+}

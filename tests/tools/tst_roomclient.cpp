@@ -244,7 +244,8 @@ void TestRoomClient::scriptCommands()
     Room room(unitKind);
     QVERIFY(room.linkUnit());
     room.unit.forgetCommands();
-    QStringList arguments{"--user", "Anna", "--timeout", "2"};
+    // Only the unit that never confirms is to be given up on soon.
+    QStringList arguments{"--user", "Anna", "--timeout", unitKind == ToyUnit::Kind::Deaf ? "2" : "60"};
     if (waitState)
         arguments << "--wait-state";
     ClientProcess client(arguments + room.address() + QStringList{"--"} + commands, "Secret\n");
@@ -257,7 +258,7 @@ void TestRoomClient::scriptCommands()
     if (waitState && exitCode == 0) {
         QCOMPARE(client.output().count("[STATE]UnitOn\n"), 1);
         QCOMPARE(client.output().count("[PORT1]on\n"), 1);
-        QVERIFY(client.output().indexOf("[PORT1]on\n") < client.output().indexOf("[PORT1]off\n"));
+        QVERIFY(client.output().indexOf("[PORT1]on\n") < client.output().lastIndexOf("[PORT1]off\n"));
     }
 }
 

@@ -83,8 +83,11 @@ void RoomClient::onInputLine(const QString& line)
         m_typedAhead.append(line);
         break;
     case Step::Running:
-        if (Terminal::isTerminal(STDIN_FILENO))
+        if (Terminal::isTerminal(STDIN_FILENO)) {
             m_view.inputLineEchoed();
+            if (m_view.live() && !line.trimmed().isEmpty())
+                m_view.print(QStringLiteral("> ") + line); // the typed line stays above the block
+        }
         runTyped(line);
         break;
     case Step::AwaitingState:

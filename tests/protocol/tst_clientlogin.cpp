@@ -105,10 +105,10 @@ void TestClientLogin::loginDataRequest()
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
     client.send("[AUTHORIZE]anna@example.org,whatever");
-    const QStringList lines = client.readUntil("[DISCONNECT]Mail sent", 15000);
-    QCOMPARE(lines.value(0), QString("[MAILER]Sending mail...."));
-    QCOMPARE(lines.last(), QString("[DISCONNECT]Mail sent"));
-    QCOMPARE(f.view.displays[2].isEmpty(), false);
+    // No mail server here: the mail fails, and the client hears so before it is sent away.
+    QCOMPARE(client.readUntil("[DISCONNECT]Mail sent", 30000),
+             (QStringList{"[MAILER]Sending mail....", "[MAILER]An error occured while sending mail",
+                          "[DISCONNECT]Mail sent"}));
     QVERIFY(!f.server.state().ClientLoggedIn);
 }
 

@@ -75,6 +75,10 @@ void addFailureRows(bool forLoginMail)
     QTest::newRow("no greeting") << "greeting" << QByteArrayList{} << 0 << false << TimeOutLines << "" << 5500 << 9000;
     QTest::newRow("wrong code") << "helo" << QByteArrayList{"550 not here\r\n"} << 0 << false << WrongReplyLines
                                 << "HELO localhost" << 4500 << 9000;
+    QTest::newRow("garbage") << "helo" << QByteArrayList{QByteArray("\x00\xff\x13\x80garbage\r\n\x1b[2J", 17)} << 0
+                             << false << WrongReplyLines << "HELO localhost" << 4500 << 9000;
+    QTest::newRow("a megabyte") << "helo" << QByteArrayList{QByteArray(1 << 20, '5') + "\r\n"} << 0 << false
+                                << WrongReplyLines << "HELO localhost" << 4500 << 9000;
     QTest::newRow("server closes after a reply")
         << "helo" << QByteArrayList{"250 hello\r\n"} << 0 << true << QStringList{} << "HELO localhost" << 0 << 3000;
     if (forLoginMail)

@@ -48,10 +48,13 @@ QSize LcdDisplay::sizeHint() const
 
 QString LcdDisplay::visiblePart() const
 {
-    if (!m_longText)
-        return m_text;
-    const QString loop = m_text + Gap + m_text;
-    return loop.mid(m_offset, DisplayVisibleCharacters);
+    QString part = m_longText ? (m_text + Gap + m_text).mid(m_offset, DisplayVisibleCharacters) : m_text;
+    // One line of places: line breaks and other control characters show as blanks.
+    for (QChar& c : part) {
+        if (c.unicode() < 0x20)
+            c = u' ';
+    }
+    return part;
 }
 
 void LcdDisplay::paintEvent(QPaintEvent*)

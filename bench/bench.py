@@ -207,12 +207,35 @@ def measure_freshness(room, client, count):
     return ages
 
 
+def measure_mail(runs):
+    """The address mail to 16 users against aiosmtpd on a loopback address of its own."""
+    folder = tempfile.mkdtemp(prefix="roombench-mail-")
+    address = "127.0.0.77"
+    sink = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "tests", "support", "smtp_sink.py"), address, "25", folder],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        if sink.stdout.readline().strip() != "listening":
+            raise RuntimeError("the SMTP server did not start")
+        out = subprocess.run([os.path.join(BUILD, "bench", "mail-bench"), address, str(runs)], check=True,
+                             capture_output=True, text=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
+        figures = json.loads(out.strip().splitlines()[-1])
+        delivered = len([name for name in os.listdir(folder) if name.startswith("message-")])
+        if delivered != runs:
+            raise RuntimeError("%d of %d mails arrived" % (delivered, runs))
+        return figures
+    finally:
+        sink.terminate()
+        sink.wait(10)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--polling-seconds", type=int, default=60)
     parser.add_argument("--commands", type=int, default=1000)
     parser.add_argument("--freshness-samples", type=int, default=200)
     parser.add_argument("--memory-minutes", type=float, default=10)
+    parser.add_argument("--mail-runs", type=int, default=5)
     parser.add_argument("--json", default=os.path.join(ROOT, "bench", "results", "bench.json"))
     parser.add_argument("--no-build", action="store_true")
     args = parser.parse_args()
@@ -261,6 +284,12 @@ def main():
                          "%.1f / %.1f / %.1f MB" % (samples[0], max(samples), samples[-1]), "< 80 MB, flat"))
     finally:
         room.close()
+
+    if args.mail_runs > 0:
+        mail = measure_mail(args.mail_runs)
+        results.update(mail_wall_s_median=statistics.median(mail["wall_s"]), mail_processor_s_median=statistics.median(mail["processor_s"]))
+        rows.append(("address mail to 16 users, median of %d: wall / processor" % args.mail_runs,
+                     "%.3f s / %.3f s" % (results["mail_wall_s_median"], results["mail_processor_s_median"]), "< 1 s / < 0.2 s"))
 
     width = max(len(row[0]) for row in rows)
     print("%-*s  %-28s %s" % (width, "measure", "result", "goal"))

@@ -32,16 +32,18 @@ for target in "${targets[@]}"; do
     options=(-max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 -artifact_prefix="$work/")
     [ -f "bench/fuzz-corpus/$target.dict" ] && options+=(-dict="bench/fuzz-corpus/$target.dict")
     status=ok
+    start=$SECONDS
     if ! "build-fuzz/tests/fuzz/$target" "${options[@]}" "$work/corpus" "bench/fuzz-corpus/$target" >"$log" 2>&1; then
         status=FAILED
         failed=1
     fi
+    took=$((SECONDS - start))
     runs=$(stat number_of_executed_units "$log")
     rate=$(stat average_exec_per_sec "$log")
     cov=$(sed -n 's/.*[[:space:]]cov: \([0-9]*\) ft: \([0-9]*\) corp: \([0-9]*\).*/\1 \2 \3/p' "$log" | tail -1)
     read -r edges features inputs <<<"${cov:-? ? ?}"
     printf '%-20s %-6s %s runs in %s s, %s exec/s, cov %s, ft %s, corpus %s inputs\n' "$target" "$status" \
-        "${runs:-?}" "$seconds" "${rate:-?}" "$edges" "$features" "$inputs"
+        "${runs:-?}" "$took" "${rate:-?}" "$edges" "$features" "$inputs"
     if [ $status = FAILED ]; then
         grep -m1 -E 'ERROR: |runtime error|fuzz check failed' "$log" | sed 's/^/    /' || true
         grep -m1 'Test unit written' "$log" | sed 's/^/    /' || true

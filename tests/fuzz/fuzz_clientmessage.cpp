@@ -74,6 +74,8 @@ struct LoginOutcome
 {
     bool loggedIn = false;
     bool answered = false;
+    // The name of the slot examined last: slot 16, free, after a refusal.
+    QString userName;
 };
 
 // The login rules, told from the users in clear.
@@ -87,12 +89,12 @@ LoginOutcome expectedLogin(const QString& text)
         if (user.name == QStringLiteral("leer"))
             continue;
         if (user.eMail != QStringLiteral("leer") && !user.eMail.isEmpty() && user.eMail == fields[0])
-            return {false, true};
+            return {false, true, user.name};
         const bool readable = user.name != QStringLiteral("Dora");
         if (readable && fields.size() > 1 && user.name.toLower() == fields[0].toLower() && user.password == fields[1])
-            return {true, false};
+            return {true, false, user.name};
     }
-    return {false, true};
+    return {false, true, QStringLiteral("leer")};
 }
 
 struct CommandOutcome
@@ -154,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const LoginOutcome expected = expectedLogin(text);
         FUZZ_CHECK(state.ClientLoggedIn == expected.loggedIn);
         FUZZ_CHECK(state.LoginAnswered == expected.answered);
+        FUZZ_CHECK(state.CurrentUserName == expected.userName);
         FUZZ_CHECK(room.view.clientLed == expected.loggedIn);
         FUZZ_CHECK(!state.ResetRequested);
         FUZZ_CHECK(room.view.operatorNotes.isEmpty());

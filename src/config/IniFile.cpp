@@ -36,15 +36,14 @@ QString stripEnclosingQuotes(const QString& value)
     return value;
 }
 
-// The profile format of the stored file ends every line with CR LF.
+// The profile format of the stored file ends every line with CR LF. A lone CR stays: the reader ends a line
+// there, and dropping it would join what was read as two lines into one of another meaning.
 std::string withCrLf(const std::string& text)
 {
     std::string result;
     result.reserve(text.size() + text.size() / 16);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r')
-            continue;
-        if (text[i] == '\n')
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
             result += '\r';
         result += text[i];
     }

@@ -49,7 +49,8 @@ frmPortSettings::frmPortSettings(RoomServer& server, QWidget* parent) : QWidget(
         auto* box = new QCheckBox(caption);
         box->setObjectName(QStringLiteral("chk") + key);
         box->setChecked(m_server.ini().ReadINI(key, QStringLiteral("Config")) == QStringLiteral("True"));
-        connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
+        // Captured as a copy by name: clang before 16 cannot capture a structured binding itself.
+        connect(box, &QCheckBox::toggled, this, [this, key = key](bool on) {
             m_server.ini().WriteINI(key, on ? QStringLiteral("True") : QStringLiteral("False"), QStringLiteral("Config"));
         });
         startUpLayout->addWidget(box);

@@ -20,6 +20,8 @@ private slots:
     void textIsWindows1252OnDisk();
     void unreadableFileGivesEmptyValues();
     void failedWriteLeavesFileIntact();
+    void writeKeepsValuesOfOtherKeys_data();
+    void writeKeepsValuesOfOtherKeys();
 };
 
 void TestIniFile::readsValuesOfAHandEditedFile_data()
@@ -143,6 +145,31 @@ void TestIniFile::failedWriteLeavesFileIntact()
     ini.WriteINI("COM", "3", "Config");
     QCOMPARE(ini.ReadINI("COM", "Config"), QString("2"));
     QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestIniFile::writeKeepsValuesOfOtherKeys_data()
+{
+    // A lone CR ends a line for the reader; a section line broken by it holds no keys that can be read.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("com");
+    QTest::newRow("section line broken by a lone CR") << QByteArray("; notes\r\n[config\r]\nCom = 3\r\n") << "";
+    QTest::newRow("second section line broken by a lone CR")
+        << QByteArray("[Config]\r\nCOM=2\r\n[Config\r]\nCOM=5\r\n") << "2";
+    QTest::newRow("lone CR before the closing bracket") << QByteArray("[Config\r\r]\r\nCOM=4\r\n") << "";
+    QTest::newRow("lone CR before a section") << QByteArray("[Custom]\r\nMine=1\r[Config]\r\nCOM=2\r\n") << "2";
+}
+
+void TestIniFile::writeKeepsValuesOfOtherKeys()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, com);
+    TestFolder folder;
+    folder.writeFile("Config.ini", content);
+    IniFile ini(folder.iniPath());
+    QCOMPARE(ini.ReadINI("COM", "Config"), com);
+    ini.WriteINI("Port1", "Light7", "RoomConfiguration");
+    QCOMPARE(ini.ReadINI("Port1", "RoomConfiguration"), QString("Light7"));
+    QCOMPARE(ini.ReadINI("COM", "Config"), com);
 }
 
 ROOM_TEST_MAIN(TestIniFile)

@@ -143,7 +143,7 @@ void TestUnattended::sigtermRunsShutdown()
     QVERIFY(QFile::copy(ROOMSERVER_BINARY, program));
     QFile config(folder.filePath("Config.ini"));
     QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("[Config]\r\nCOM=1\r\nAutoHost=True\r\n");
+    config.write("[Config]\r\nCOM=1\r\n");
     config.close();
     QProcess server;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -157,7 +157,7 @@ void TestUnattended::sigtermRunsShutdown()
         QFile log(folder.filePath(logs.value(0)));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("hosting"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("online"), 10000);
     ::kill(static_cast<pid_t>(server.processId()), signal);
     QVERIFY(server.waitForFinished(10000));
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);

@@ -1,7 +1,7 @@
 #include "ServerFixture.h"
+#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 #include "config/frmRoomSettings.h"
-#include "shell/MessageBox.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -27,7 +27,6 @@ class TestRoomSettings : public QObject
 
 private slots:
     void init();
-    void cleanup() { MessageBox::setTestHandler({}); }
     void firstOpeningStoresDefaultsEvenWhenCancelled();
     void acceptShortensAndAnnounces();
     void emptyBoxIsRefused();
@@ -36,13 +35,12 @@ private slots:
     void defaultButtonStoresNothingUntilAccept();
 
 private:
-    QList<MessageBox::Shown> m_boxes;
+    MessageBoxRecorder m_boxes;
 };
 
 void TestRoomSettings::init()
 {
     m_boxes.clear();
-    MessageBox::setTestHandler([this](const MessageBox::Shown& shown) { m_boxes.append(shown); });
 }
 
 void TestRoomSettings::firstOpeningStoresDefaultsEvenWhenCancelled()

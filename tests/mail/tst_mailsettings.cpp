@@ -1,11 +1,11 @@
 #include "FakeNetworkProbe.h"
 #include "MockClock.h"
 #include "TestFolder.h"
+#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 #include "config/IniFile.h"
 #include "mail/MailSettings.h"
 #include "mail/frmMailSettings.h"
-#include "shell/MessageBox.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -21,7 +21,6 @@ class TestMailSettings : public QObject
 
 private slots:
     void init();
-    void cleanup() { MessageBox::setTestHandler({}); }
     void firstOpenWritesTheFourDefaults();
     void loadMailSettings_data();
     void loadMailSettings();
@@ -31,7 +30,7 @@ private slots:
     void mailMenuOpensOneWindow();
 
 private:
-    QList<MessageBox::Shown> m_boxes;
+    MessageBoxRecorder m_boxes;
 };
 
 namespace {
@@ -56,7 +55,6 @@ struct SettingsWindow
 void TestMailSettings::init()
 {
     m_boxes.clear();
-    MessageBox::setTestHandler([this](const MessageBox::Shown& box) { m_boxes.append(box); });
 }
 
 void TestMailSettings::firstOpenWritesTheFourDefaults()

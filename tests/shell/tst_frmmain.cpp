@@ -1,12 +1,12 @@
 #include "FakeNetworkProbe.h"
 #include "MockClock.h"
 #include "TestFolder.h"
+#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 #include "config/frmPortSettings.h"
 #include "config/frmRoomSettings.h"
 #include "shell/LcdDisplay.h"
 #include "shell/LedIndicator.h"
-#include "shell/MessageBox.h"
 #include "shell/RoomServer.h"
 #include "shell/frmMain.h"
 
@@ -23,7 +23,6 @@ class TestFrmMain : public QObject
 
 private slots:
     void init();
-    void cleanup() { MessageBox::setTestHandler({}); }
     void showsItsControlsAtStart();
     void offlineStartGreysMailAndShowsNote();
     void onlineStartKeepsMailMenus();
@@ -32,13 +31,12 @@ private slots:
     void settingsMenusOpenOneWindowEach();
 
 private:
-    QList<MessageBox::Shown> m_boxes;
+    MessageBoxRecorder m_boxes;
 };
 
 void TestFrmMain::init()
 {
     m_boxes.clear();
-    MessageBox::setTestHandler([this](const MessageBox::Shown& box) { m_boxes.append(box); });
 }
 
 void TestFrmMain::showsItsControlsAtStart()

@@ -1,8 +1,8 @@
 #include "FakeNetworkProbe.h"
 #include "MockClock.h"
+#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 #include "UserFixtures.h"
-#include "shell/MessageBox.h"
 #include "shell/frmMain.h"
 #include "users/frmAdminRegi.h"
 
@@ -14,7 +14,6 @@ class TestAdminLogin : public QObject
 
 private slots:
     void init();
-    void cleanup() { MessageBox::setTestHandler({}); }
     void loginControls();
     void login_data();
     void login();
@@ -23,13 +22,12 @@ private slots:
     void userMenuOpensTheLogin();
 
 private:
-    QList<MessageBox::Shown> m_boxes;
+    MessageBoxRecorder m_boxes;
 };
 
 void TestAdminLogin::init()
 {
     m_boxes.clear();
-    MessageBox::setTestHandler([this](const MessageBox::Shown& box) { m_boxes.append(box); });
 }
 
 void TestAdminLogin::loginControls()

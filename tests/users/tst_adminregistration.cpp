@@ -1,8 +1,8 @@
 #include "FakeNetworkProbe.h"
 #include "MockClock.h"
+#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 #include "UserFixtures.h"
-#include "shell/MessageBox.h"
 #include "shell/RoomServer.h"
 #include "shell/frmMain.h"
 #include "users/frmAdminRegi.h"
@@ -13,7 +13,6 @@ class TestAdminRegistration : public QObject
 
 private slots:
     void init();
-    void cleanup() { MessageBox::setTestHandler({}); }
     void registrationControls();
     void registration_data();
     void registration();
@@ -22,13 +21,12 @@ private slots:
     void firstStartOpensRegistrationBesideMainWindow();
 
 private:
-    QList<MessageBox::Shown> m_boxes;
+    MessageBoxRecorder m_boxes;
 };
 
 void TestAdminRegistration::init()
 {
     m_boxes.clear();
-    MessageBox::setTestHandler([this](const MessageBox::Shown& box) { m_boxes.append(box); });
 }
 
 void TestAdminRegistration::registrationControls()

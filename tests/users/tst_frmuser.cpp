@@ -1,6 +1,6 @@
+#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 #include "UserFixtures.h"
-#include "shell/MessageBox.h"
 
 #include <QSignalSpy>
 
@@ -10,7 +10,6 @@ class TestFrmUser : public QObject
 
 private slots:
     void init();
-    void cleanup() { MessageBox::setTestHandler({}); }
     void loadReadsTheDirectory_data();
     void loadReadsTheDirectory();
     void setModeArrangesTheControls_data();
@@ -27,13 +26,12 @@ private slots:
     void exitDropsAnUnconfirmedName();
 
 private:
-    QList<MessageBox::Shown> m_boxes;
+    MessageBoxRecorder m_boxes;
 };
 
 void TestFrmUser::init()
 {
     m_boxes.clear();
-    MessageBox::setTestHandler([this](const MessageBox::Shown& box) { m_boxes.append(box); });
 }
 
 void TestFrmUser::loadReadsTheDirectory_data()

@@ -1,6 +1,6 @@
+#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 #include "UserFixtures.h"
-#include "shell/MessageBox.h"
 
 class TestFrmUserEntry : public QObject
 {
@@ -8,7 +8,6 @@ class TestFrmUserEntry : public QObject
 
 private slots:
     void init();
-    void cleanup() { MessageBox::setTestHandler({}); }
     void typedKeysClearPromptsAndMask();
     void newUserIsStoredInTheNextSlot();
     void refusedEntriesSaveNothing_data();
@@ -19,13 +18,12 @@ private slots:
     void reminderStoresLeerAndAddressFollows();
 
 private:
-    QList<MessageBox::Shown> m_boxes;
+    MessageBoxRecorder m_boxes;
 };
 
 void TestFrmUserEntry::init()
 {
     m_boxes.clear();
-    MessageBox::setTestHandler([this](const MessageBox::Shown& box) { m_boxes.append(box); });
 }
 
 void TestFrmUserEntry::typedKeysClearPromptsAndMask()

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "shell/MessageBox.h"
+
+#include <QList>
+
+// Answers every message box while it lives and keeps what each one showed, so that no box waits for a person.
+class MessageBoxRecorder : public QList<MessageBox::Shown>
+{
+public:
+    MessageBoxRecorder()
+    {
+        MessageBox::setTestHandler([this](const MessageBox::Shown& box) { append(box); });
+    }
+    ~MessageBoxRecorder() { MessageBox::setTestHandler({}); }
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+};

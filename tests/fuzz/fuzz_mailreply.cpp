@@ -34,7 +34,7 @@ void checkRows(const MailWindow& window, qsizetype before, const QString& text, 
         FUZZ_CHECK(!window.rows()[i].text.contains(QStringLiteral("\r\n")));
         FUZZ_CHECK(window.rows()[i].kind == kind);
     }
-    FUZZ_CHECK(window.List1().size() >= window.rows().size());
+    FUZZ_CHECK(window.List1().size() == window.rows().size());
 }
 
 } // namespace
@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The window is used without running events, so its start timer never gets to send anything.
     MailWindow& window = mail.LoadMailWindow();
     window.clearGrid();
+    window.clearList();
 
     qsizetype before = window.rows().size();
     mail.ShowMailProgress(text, kind);
@@ -69,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(mail.ReplyBuffer.isEmpty());
     checkRows(window, before, QStringLiteral("Receiving: ") + code + text, 1);
     window.clearGrid();
+    window.clearList();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "FakeNetworkProbe.h"
 #include "MockClock.h"
+#include "PseudoTerminal.h"
 #include "RecordingView.h"
 #include "TestFolder.h"
 #include "TestMain.h"
@@ -41,6 +42,7 @@ private slots:
     void portMenuRefusedWhileSerialOpen();
     void showMessageSetsLongTextAndIgnoresOtherDisplays();
     void shutdownTellsClientBeforeClosing();
+    void shutdownSignsOffTheUnit();
 };
 
 void TestRoomServer::firstStartInEmptyFolder()
@@ -124,6 +126,22 @@ void TestRoomServer::shutdownTellsClientBeforeClosing()
     received += client.readAll();
     QCOMPARE(received, QByteArray("[DISCONNECT]due to service work\r\n"));
     QVERIFY(f.log().contains("Server         Exit\r\n"));
+}
+
+void TestRoomServer::shutdownSignsOffTheUnit()
+{
+    Fixture f;
+    PseudoTerminal unit;
+    f.folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\nDevice1=" + unit.devicePath().toUtf8() + "\r\n");
+    f.server.StartUp();
+    QString error;
+    QVERIFY(f.server.serial().open(&error));
+    f.server.Shutdown();
+    QVERIFY(!f.server.serial().isOpen());
+    QCOMPARE(unit.readAvailable(500), QByteArray("<"));
+    // Without an open port nothing goes to the unit.
+    f.server.Shutdown();
+    QCOMPARE(unit.readAvailable(200), QByteArray());
 }
 
 ROOM_TEST_MAIN(TestRoomServer)

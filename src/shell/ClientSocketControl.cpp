@@ -70,7 +70,12 @@ void ClientSocketControl::accept()
     ++m_connectionId;
     configureConnection(incoming);
     connect(incoming, &QTcpSocket::readyRead, this, &ClientSocketControl::dataArrival);
-    connect(incoming, &QTcpSocket::disconnected, this, &ClientSocketControl::closedByPeer);
+    connect(incoming, &QTcpSocket::disconnected, this, &ClientSocketControl::peerGone);
+    // A connection that fails (keepalive probes unanswered, a reset) ends like one the peer closed.
+    connect(incoming, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState)
+            peerGone();
+    });
 }
 
 void ClientSocketControl::configureConnection(QTcpSocket* connection)
@@ -117,6 +122,14 @@ void ClientSocketControl::send(const QByteArray& bytes)
     m_connection->write(bytes);
 }
 
+void ClientSocketControl::peerGone()
+{
+    if (m_reportedGone == m_connectionId)
+        return;
+    m_reportedGone = m_connectionId;
+    emit closedByPeer();
+}
+
 void ClientSocketControl::dropUnreadConnection()
 {
     m_connection->disconnect(this);
@@ -126,7 +139,7 @@ void ClientSocketControl::dropUnreadConnection()
         this,
         [this, connection = m_connectionId] {
             if (m_connectionId == connection)
-                emit closedByPeer();
+                peerGone();
         },
         Qt::QueuedConnection);
 }

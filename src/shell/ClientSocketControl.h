@@ -55,8 +55,11 @@ private:
     void configureConnection(QTcpSocket* connection);
     // Ends a connection whose peer does not read; it is then handled like a close by the peer.
     void dropUnreadConnection();
+    // Reports the end of the current connection once, however it was noticed.
+    void peerGone();
 
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_connection;
     quint64 m_connectionId = 0;
+    quint64 m_reportedGone = 0;
 };

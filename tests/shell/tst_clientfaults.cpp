@@ -12,6 +12,7 @@ class TestClientFaults : public QObject
 private slots:
     void clientThatNeverReadsIsDropped();
     void connectionUsesKeepAlive();
+    void resetConnectionEndsLikeAClose();
     void thousandConnectAndCloseCycles();
     void tenMegabyteArrival_data();
     void tenMegabyteArrival();
@@ -61,6 +62,26 @@ void TestClientFaults::connectionUsesKeepAlive()
     const int detection = idle + option(IPPROTO_TCP, TCP_KEEPINTVL) * option(IPPROTO_TCP, TCP_KEEPCNT);
     QVERIFY(idle > 0);
     QVERIFY2(detection <= 150, "a vanished client must be noticed within about two minutes");
+}
+
+void TestClientFaults::resetConnectionEndsLikeAClose()
+{
+    ServerFixture f;
+    f.addUser(1, "Anna", "Secret", "anna@example.org");
+    f.startHosting();
+    TestClient client;
+    QVERIFY(client.connectTo(f.port()));
+    QVERIFY(client.login("Anna", "Secret"));
+    // A reset instead of a close, as when the peer's network stack gives up on the connection.
+    const linger reset{1, 0};
+    ::setsockopt(static_cast<int>(client.socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    client.socket.abort();
+    QTRY_VERIFY(f.log().contains("Client         User Anna logged off"));
+    QCOMPARE(f.log().count("logged off"), 1);
+    QVERIFY(!f.server.state().ClientLoggedIn);
+    TestClient next;
+    QVERIFY(next.connectTo(f.port()));
+    QVERIFY(next.login("Anna", "Secret"));
 }
 
 void TestClientFaults::thousandConnectAndCloseCycles()

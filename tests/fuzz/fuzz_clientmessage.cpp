@@ -8,10 +8,14 @@
 #include "TestFolder.h"
 #include "config/Windows1252.h"
 #include "log/DateTexts.h"
+#include "mail/MailSocket.h"
+#include "mail/MailWindow.h"
+#include "mail/SendMailModul.h"
 #include "shell/RoomServer.h"
 #include "users/KeyModul.h"
 
 #include <QFile>
+#include <QTcpServer>
 
 #include <cstddef>
 #include <cstdint>
@@ -54,9 +58,14 @@ public:
             users.SaveUser(user.name, stored, user.eMail, slot);
         }
         logFile = server.protocol().fileNameFor(ShortDateText(clock.now().date()));
+        // The mail socket is kept busy, so a login-data request fails at once instead of waiting for a
+        // mail server: the request is judged here, the mail itself has a target of its own.
+        busyPeer.listen(QHostAddress::LocalHost);
+        server.mail().LoadMailWindow().SendMailSock().connectTo(QStringLiteral("127.0.0.1"), busyPeer.serverPort());
     }
 
     TestFolder folder;
+    QTcpServer busyPeer;
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;

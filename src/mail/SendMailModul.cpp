@@ -36,6 +36,7 @@ MailWindow& SendMailModul::LoadMailWindow()
     if (m_window)
         return *m_window;
     auto* window = new MailWindow(this);
+    window->Timer2().setInterval(m_replyTickMs);
     m_window = window;
     connect(&window->Timer1(), &QTimer::timeout, window, [this, window] { Timer1_Timer(*window); });
     connect(&window->Timer2(), &QTimer::timeout, this, &SendMailModul::Timer2_Timer);

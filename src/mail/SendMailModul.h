@@ -62,6 +62,9 @@ public:
     QString SMTPServer;
 
     static constexpr int ReplyTickLimit = 5;
+    static constexpr int ReplyTickMs = 1000;
+    // Tests run the reply waits on shorter ticks; windows loaded afterwards use the interval.
+    void setReplyTickInterval(int milliseconds) { m_replyTickMs = milliseconds; }
     static constexpr quint16 SmtpPort = 25;
 
 private:
@@ -83,4 +86,5 @@ private:
     const Clock& m_clock;
     QPointer<MailWindow> m_window;
     MailWindow* m_jobWindow = nullptr;
+    int m_replyTickMs = ReplyTickMs;
 };

@@ -69,13 +69,34 @@ void ClientSocketControl::accept()
     m_connection = incoming;
     ++m_connectionId;
     configureConnection(incoming);
-    connect(incoming, &QTcpSocket::readyRead, this, &ClientSocketControl::dataArrival);
-    connect(incoming, &QTcpSocket::disconnected, this, &ClientSocketControl::peerGone);
+    connect(incoming, &QTcpSocket::readyRead, this,
+            [this, incoming] { runHandler(incoming, [this] { emit dataArrival(); }); });
+    connect(incoming, &QTcpSocket::disconnected, this,
+            [this, incoming] { runHandler(incoming, [this] { peerGone(); }); });
     // A connection that fails (keepalive probes unanswered, a reset) ends like one the peer closed.
-    connect(incoming, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+    connect(incoming, &QTcpSocket::stateChanged, this, [this, incoming](QAbstractSocket::SocketState state) {
         if (state == QAbstractSocket::UnconnectedState)
-            peerGone();
+            runHandler(incoming, [this] { peerGone(); });
     });
+}
+
+void ClientSocketControl::runHandler(QTcpSocket* connection, const std::function<void()>& handler)
+{
+    ++m_runningHandlers[connection];
+    handler();
+    if (--m_runningHandlers[connection] > 0)
+        return;
+    m_runningHandlers.remove(connection);
+    if (m_disposeWhenIdle.remove(connection))
+        connection->deleteLater();
+}
+
+void ClientSocketControl::dispose(QTcpSocket* connection)
+{
+    if (m_runningHandlers.contains(connection))
+        m_disposeWhenIdle.insert(connection);
+    else
+        connection->deleteLater();
 }
 
 void ClientSocketControl::configureConnection(QTcpSocket* connection)
@@ -163,5 +184,5 @@ void ClientSocketControl::dropConnection()
             connection->readAll();
     }
     connection->abort();
-    connection->deleteLater();
+    dispose(connection);
 }

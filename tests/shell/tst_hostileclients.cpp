@@ -1,0 +1,79 @@
+// What a stranger with nothing but a TCP connection can try against the client port.
+#include "Loopback.h"
+#include "ScriptedSmtpServer.h"
+#include "ServerFixture.h"
+#include "TestMain.h"
+
+#include <QTcpServer>
+#include <QTestEventLoop>
+#include <QTimer>
+
+class TestHostileClients : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closeDuringLoginDataMail_data();
+    void closeDuringLoginDataMail();
+};
+
+namespace {
+
+// A loopback address on which nothing listens on the mail port: the relay refuses at once.
+QString refusingRelay()
+{
+    for (const QHostAddress& candidate : loopbackCandidates()) {
+        QTcpServer probe;
+        if (probe.listen(candidate, 25))
+            return candidate.toString();
+    }
+    return {};
+}
+
+// Runs the event loop as the program's main loop does: deferred deletions happen as they do there, which
+// QTest::qWait, processing events without a loop, does not show.
+void runEventLoop(int milliseconds)
+{
+    QTestEventLoop loop;
+    loop.enterLoopMSecs(milliseconds);
+}
+
+} // namespace
+
+void TestHostileClients::closeDuringLoginDataMail_data()
+{
+    QTest::addColumn<bool>("relayAnswers");
+    QTest::newRow("relay refuses the connection") << false;
+    QTest::newRow("relay answers late") << true;
+}
+
+void TestHostileClients::closeDuringLoginDataMail()
+{
+    QFETCH(bool, relayAnswers);
+    ServerFixture f;
+    f.addUser(1, "Anna", "Secret", "anna@example.org");
+    ScriptedSmtpServer relay;
+    // Reply ticks of 100 ms: the late relay answers after four of them, the refused wait ends after six.
+    f.server.mail().setReplyTickInterval(100);
+    relay.setReply("greeting", {{"220 late\r\n"}, 400});
+    const QString relayAddress = relayAnswers ? relay.address() : refusingRelay();
+    QVERIFY(!relayAddress.isEmpty());
+    f.server.ini().WriteINI("Server", relayAddress, "SendMail");
+    f.startHosting();
+
+    TestClient stranger;
+    QVERIFY(stranger.connectTo(f.port()));
+    // The request is handled inside the main loop, as in the program; the stranger leaves a moment later,
+    // while the mail still waits for its relay.
+    stranger.send("[AUTHORIZE]anna@example.org");
+    QTimer::singleShot(100, &stranger.socket, [&stranger] { stranger.close(); });
+    runEventLoop(2000);
+    QCOMPARE(stranger.readLines(1), QStringList{"[MAILER]Sending mail...."});
+    QVERIFY(f.log().contains("Client         User Anna logged off"));
+    TestClient next;
+    QVERIFY(next.connectTo(f.port()));
+    QVERIFY(next.login("Anna", "Secret"));
+}
+
+ROOM_TEST_MAIN(TestHostileClients)
+#include "tst_hostileclients.moc"

@@ -57,6 +57,8 @@ void ClientListener::cmdHost_Click()
         return;
     }
     SharedState& state = m_server.state();
+    // A connection held at the login step is sent away like any other: its close ends in the idle state.
+    state.LoginAnswered = false;
     QString logText;
     if (state.ClientLoggedIn) {
         state.ClientLoggedIn = false;

@@ -15,6 +15,8 @@ class TestHostileClients : public QObject
 private slots:
     void closeDuringLoginDataMail_data();
     void closeDuringLoginDataMail();
+    void stopHostingBeforeAnsweredConnectionCloses_data();
+    void stopHostingBeforeAnsweredConnectionCloses();
 };
 
 namespace {
@@ -70,6 +72,46 @@ void TestHostileClients::closeDuringLoginDataMail()
     runEventLoop(2000);
     QCOMPARE(stranger.readLines(1), QStringList{"[MAILER]Sending mail...."});
     QVERIFY(f.log().contains("Client         User Anna logged off"));
+    TestClient next;
+    QVERIFY(next.connectTo(f.port()));
+    QVERIFY(next.login("Anna", "Secret"));
+}
+
+void TestHostileClients::stopHostingBeforeAnsweredConnectionCloses_data()
+{
+    QTest::addColumn<QByteArray>("login");
+    QTest::addColumn<QString>("lastAnswer");
+    QTest::newRow("refused login") << QByteArray("[AUTHORIZE]Anna,wrong") << "[ERROR]Unknown User or Password";
+    QTest::newRow("login-data request") << QByteArray("[AUTHORIZE]anna@example.org") << "[DISCONNECT]Mail sent";
+}
+
+void TestHostileClients::stopHostingBeforeAnsweredConnectionCloses()
+{
+    QFETCH(QByteArray, login);
+    QFETCH(QString, lastAnswer);
+    ServerFixture f;
+    f.addUser(1, "Anna", "Secret", "anna@example.org");
+    f.server.ini().WriteINI("Server", refusingRelay(), "SendMail");
+    f.server.mail().setReplyTickInterval(10);
+    f.startHosting();
+    TestClient client;
+    QVERIFY(client.connectTo(f.port()));
+    client.send(login);
+    QVERIFY(client.readUntil(lastAnswer).contains(lastAnswer));
+
+    f.server.listener().cmdHost_Click(); // the operator stops hosting
+    QVERIFY(!f.view.hostPicture);
+    client.close();
+    QTRY_COMPARE(f.view.displays[2], QString("Disconnected"));
+    QTest::qWait(50);
+    QCOMPARE(f.server.clientSocket().state(), ClientSocketControl::Closed);
+    QVERIFY(!f.server.listener().hosting());
+    QVERIFY(!f.view.hostPicture);
+    QCOMPARE(f.log().count("Server         hosting "), 1);
+    // The next press starts hosting again.
+    f.server.listener().cmdHost_Click();
+    QCOMPARE(f.view.displays[2], QString("hosting..."));
+    QVERIFY(f.view.hostPicture);
     TestClient next;
     QVERIFY(next.connectTo(f.port()));
     QVERIFY(next.login("Anna", "Secret"));

@@ -7,12 +7,16 @@
 #include "shell/RoomServer.h"
 #include "users/KeyModul.h"
 
+#include <limits>
+
 ClientListener::ClientListener(RoomServer& server, QObject* parent) : QObject(parent), m_server(server)
 {
     ClientSocketControl& socket = m_server.clientSocket();
     connect(&socket, &ClientSocketControl::connectionRequest, this, &ClientListener::connectionRequest);
     connect(&socket, &ClientSocketControl::dataArrival, this, &ClientListener::dataArrival);
     connect(&socket, &ClientSocketControl::closedByPeer, this, &ClientListener::closedByPeer);
+    m_loginDeadline.setSingleShot(true);
+    connect(&m_loginDeadline, &QTimer::timeout, this, &ClientListener::loginDeadlinePassed);
 }
 
 quint16 ClientListener::listeningPort() const
@@ -82,6 +86,27 @@ void ClientListener::connectionRequest()
     m_server.state().LoginAnswered = false;
     m_server.protocol().WriteProtocol(QStringLiteral("Server"),
                                       QStringLiteral("Connection Request by Client with IP: ") + socket.peerAddress());
+    startLoginDeadline();
+}
+
+void ClientListener::startLoginDeadline()
+{
+    m_loginDeadline.stop();
+    const QString configured = m_server.ini().ReadINI(QStringLiteral("LoginTimeout"), QStringLiteral("Config"));
+    bool valid = false;
+    const qint64 seconds = configured.trimmed().toLongLong(&valid);
+    const qint64 timeout = (valid && seconds >= 0 ? seconds : DefaultLoginTimeoutSeconds) * m_secondMs;
+    if (timeout == 0)
+        return;
+    m_deadlineConnection = m_server.clientSocket().connectionId();
+    m_loginDeadline.start(static_cast<int>(qMin<qint64>(timeout, std::numeric_limits<int>::max())));
+}
+
+void ClientListener::loginDeadlinePassed()
+{
+    ClientSocketControl& socket = m_server.clientSocket();
+    if (!m_server.state().ClientLoggedIn && socket.connectionId() == m_deadlineConnection)
+        socket.hangUp();
 }
 
 void ClientListener::dataArrival()

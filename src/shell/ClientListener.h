@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class RoomServer;
 
@@ -13,6 +14,8 @@ class ClientListener : public QObject
 
 public:
     static constexpr quint16 ClientPort = 35400;
+    // A connection that has not logged in by then is closed (key LoginTimeout of section Config, seconds).
+    static constexpr int DefaultLoginTimeoutSeconds = 30;
 
     explicit ClientListener(RoomServer& server, QObject* parent = nullptr);
 
@@ -25,6 +28,8 @@ public:
     // by side.
     void setPort(quint16 port) { m_port = port; }
     quint16 listeningPort() const;
+    // Tests shorten the seconds of LoginTimeout.
+    void setLoginTimeoutSecondMs(int milliseconds) { m_secondMs = milliseconds; }
 
 private:
     void connectionRequest();
@@ -32,8 +37,14 @@ private:
     void closedByPeer();
     // Listens without the notices of StartHosting; false after telling the operator why not.
     bool listen();
+    // An idle stranger must not hold the only client slot.
+    void startLoginDeadline();
+    void loginDeadlinePassed();
 
     RoomServer& m_server;
     quint16 m_port = ClientPort;
     bool m_hosting = false;
+    QTimer m_loginDeadline;
+    quint64 m_deadlineConnection = 0;
+    int m_secondMs = 1000;
 };

@@ -137,7 +137,7 @@ void ClientSocketControl::send(const QByteArray& bytes)
     if (!m_connection || m_connection->state() != QAbstractSocket::ConnectedState)
         return;
     if (m_connection->bytesToWrite() + bytes.size() > MaxBufferedBytes) {
-        dropUnreadConnection();
+        hangUp(); // a peer that does not read
         return;
     }
     m_connection->write(bytes);
@@ -151,8 +151,10 @@ void ClientSocketControl::peerGone()
     emit closedByPeer();
 }
 
-void ClientSocketControl::dropUnreadConnection()
+void ClientSocketControl::hangUp()
 {
+    if (!m_connection)
+        return;
     m_connection->disconnect(this);
     m_connection->abort();
     // Reported from the event loop: the sender is in the middle of its own work.

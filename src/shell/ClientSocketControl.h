@@ -48,6 +48,8 @@ public:
     qintptr connectionDescriptor() const;
     QByteArray takeReceived();
     void send(const QByteArray& bytes);
+    // Ends the connection from this side; it is then handled like a close by the peer.
+    void hangUp();
 
 signals:
     void connectionRequest();
@@ -57,8 +59,6 @@ signals:
 private:
     void dropConnection();
     void configureConnection(QTcpSocket* connection);
-    // Ends a connection whose peer does not read; it is then handled like a close by the peer.
-    void dropUnreadConnection();
     // Reports the end of the current connection once, however it was noticed.
     void peerGone();
     // Runs a handler of the connection's signals. A handler may let events run (the login scan, a mail's

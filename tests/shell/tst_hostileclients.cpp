@@ -17,6 +17,8 @@ private slots:
     void closeDuringLoginDataMail();
     void stopHostingBeforeAnsweredConnectionCloses_data();
     void stopHostingBeforeAnsweredConnectionCloses();
+    void loginDeadline_data();
+    void loginDeadline();
 };
 
 namespace {
@@ -115,6 +117,51 @@ void TestHostileClients::stopHostingBeforeAnsweredConnectionCloses()
     TestClient next;
     QVERIFY(next.connectTo(f.port()));
     QVERIFY(next.login("Anna", "Secret"));
+}
+
+void TestHostileClients::loginDeadline_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QByteArray>("arrival");
+    QTest::addColumn<bool>("closedByServer");
+    QTest::addColumn<QString>("logLine");
+    // One second of LoginTimeout lasts 20 ms here.
+    QTest::newRow("silent connection") << QByteArray("LoginTimeout=10") << QByteArray() << true
+                                       << "Server         Disconnect";
+    QTest::newRow("default of 30 s") << QByteArray() << QByteArray() << true << "Server         Disconnect";
+    QTest::newRow("refused login") << QByteArray("LoginTimeout=10") << QByteArray("[AUTHORIZE]Anna,wrong") << true
+                                   << "User leer logged off";
+    QTest::newRow("logged in") << QByteArray("LoginTimeout=10") << QByteArray("[AUTHORIZE]Anna,Secret") << false
+                               << "User Anna logged in";
+    QTest::newRow("no limit") << QByteArray("LoginTimeout=0") << QByteArray() << false << "Connection Request";
+}
+
+void TestHostileClients::loginDeadline()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QByteArray, arrival);
+    QFETCH(bool, closedByServer);
+    QFETCH(QString, logLine);
+    ServerFixture f;
+    f.addUser(1, "Anna", "Secret", "anna@example.org");
+    f.folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\n" + config + "\r\n");
+    f.server.listener().setLoginTimeoutSecondMs(20);
+    f.startHosting();
+    TestClient client;
+    QVERIFY(client.connectTo(f.port()));
+    if (!arrival.isEmpty()) {
+        client.send(arrival);
+        QVERIFY(!client.readLines(1).isEmpty());
+    }
+    const bool closed = client.waitForClose(1000);
+    QCOMPARE(closed, closedByServer);
+    QVERIFY2(f.log().contains(logLine.toLatin1()), f.log().constData());
+    if (closed) {
+        QTRY_COMPARE(f.server.clientSocket().state(), ClientSocketControl::Listening);
+        TestClient next;
+        QVERIFY(next.connectTo(f.port()));
+        QVERIFY(next.login("Anna", "Secret"));
+    }
 }
 
 ROOM_TEST_MAIN(TestHostileClients)

@@ -26,8 +26,21 @@ QString ProtocolLog::fileNameFor(const QString& dateText) const
     return m_folder + u'/' + name + QStringLiteral("  - Protocol.log");
 }
 
-void ProtocolLog::WriteProtocol(const QString& user, const QString& action)
+QString ProtocolLog::printable(const QString& text)
 {
+    QString result = text;
+    for (QChar& c : result) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return result;
+}
+
+void ProtocolLog::WriteProtocol(const QString& user, const QString& rawAction)
+{
+    const QString lineEnd = QStringLiteral("\r\n");
+    const bool endsLine = rawAction.endsWith(lineEnd);
+    const QString action = printable(endsLine ? rawAction.chopped(2) : rawAction) + (endsLine ? lineEnd : QString());
     QFile file(fileNameFor(ShortDateText(m_clock.now().date())));
     const bool existed = file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -37,6 +50,6 @@ void ProtocolLog::WriteProtocol(const QString& user, const QString& action)
         text = Header + QStringLiteral("\r\n") + QString(80, u'-') + QStringLiteral("\r\n");
     const QDateTime now = m_clock.now();
     text += ShortDateText(now.date()) + QStringLiteral("  ") + TimeText(now.time()) + QStringLiteral("      ") +
-            user.leftJustified(UserWidth) + action.leftJustified(ActionWidth) + QStringLiteral("\r\n");
+            printable(user).leftJustified(UserWidth) + action.leftJustified(ActionWidth) + QStringLiteral("\r\n");
     file.write(Windows1252::encode(text));
 }

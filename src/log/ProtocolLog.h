@@ -11,7 +11,11 @@ class ProtocolLog
 public:
     ProtocolLog(QString folder, const Clock& clock);
 
+    // One entry: control characters in either text become blanks, so that no text can add a line of its
+    // own. Only a CR LF that ends the action stays (the exit entry's own line break).
     void WriteProtocol(const QString& user, const QString& action);
+    // The text with every control character replaced by a blank.
+    static QString printable(const QString& text);
 
     // The file of the day of the given date text: a plain name in the folder, whatever the date form.
     QString fileNameFor(const QString& dateText) const;

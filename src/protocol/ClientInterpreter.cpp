@@ -7,6 +7,7 @@
 #include "users/KeyModul.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace {
 
@@ -66,6 +67,10 @@ void ClientInterpreter::InterpretClientMessage(const QString& text)
 void ClientInterpreter::interpretLogin(const QString& text)
 {
     SharedState& state = m_server.state();
+    const QString peer = m_server.clientSocket().peerAddress();
+    // While the answer to a refusal is held back, whatever the address sends is no new attempt.
+    if (m_server.loginThrottle().isHeldBack(peer))
+        return;
     if (!text.startsWith(Authorize)) {
         m_server.comm().SendToClient(QStringLiteral("[ERROR]Unknown Command! Login first!"));
         return;
@@ -91,9 +96,28 @@ void ClientInterpreter::interpretLogin(const QString& text)
             return;
         }
     }
+    refuseLogin(peer, name);
+}
+
+void ClientInterpreter::refuseLogin(const QString& peer, const QString& name)
+{
     // A refused connection stays at the login step until it closes.
-    state.LoginAnswered = true;
-    m_server.comm().SendToClient(QStringLiteral("[ERROR]Unknown User or Password"));
+    m_server.state().LoginAnswered = true;
+    m_server.protocol().WriteProtocol(QStringLiteral("Server"), QStringLiteral("Login refused from ") + peer +
+                                                                    QStringLiteral(", user: ") +
+                                                                    ProtocolLog::printable(name.left(LoggedNameLimit)));
+    const QString refusal = QStringLiteral("[ERROR]Unknown User or Password");
+    const int delay = m_server.loginThrottle().refused(peer);
+    if (delay == 0) {
+        m_server.comm().SendToClient(refusal);
+        return;
+    }
+    // A timer, not a wait: the unit polling and the windows go on meanwhile.
+    ClientSocketControl& socket = m_server.clientSocket();
+    QTimer::singleShot(delay, &socket, [this, &socket, refusal, connection = socket.connectionId()] {
+        if (socket.connectionId() == connection && !m_server.state().ClientLoggedIn)
+            m_server.comm().SendToClient(refusal);
+    });
 }
 
 void ClientInterpreter::answerLoginDataRequest(int slot)
@@ -118,6 +142,7 @@ void ClientInterpreter::acceptLogin()
     const QString peer = m_server.clientSocket().peerAddress();
     state.ClientLoggedIn = true;
     state.LoginAnswered = false;
+    m_server.loginThrottle().succeeded(peer);
     m_server.comm().SendToClient(Authorize);
     view.setClientLed(true);
     view.setClientFrameCaption(QStringLiteral("Client Messages - Connected to ") + peer + QStringLiteral(" (User: ") +

@@ -19,11 +19,14 @@ public:
 
     // How much of an arrival is shown on a display; the display holds one line.
     static constexpr int DisplayedTextLimit = 256;
+    // How much of a refused login's name goes into the log.
+    static constexpr int LoggedNameLimit = 64;
 
 private:
     void interpretLogin(const QString& text);
     void interpretCommands(const QString& text);
     void acceptLogin();
+    void refuseLogin(const QString& peer, const QString& name);
     void answerLoginDataRequest(int slot);
 
     RoomServer& m_server;

@@ -124,8 +124,8 @@ void ClientListener::closedByPeer()
     SharedState& state = m_server.state();
     MainView& view = m_server.view();
     if (state.ClientLoggedIn || state.LoginAnswered) {
-        m_server.protocol().WriteProtocol(QStringLiteral("Client"),
-                                          QStringLiteral("User ") + state.CurrentUserName + QStringLiteral(" logged off"));
+        m_server.protocol().WriteProtocol(QStringLiteral("Client"), QStringLiteral("User ") + state.CurrentUserName +
+                                                                        QStringLiteral(" logged off"));
         StartHosting();
     } else {
         ShowMessage(view, QStringLiteral("Disconnected"), ClientDisplay);

@@ -7,6 +7,7 @@
 #include "mail/SendMailModul.h"
 #include "protocol/ClientInterpreter.h"
 #include "protocol/CommModul.h"
+#include "protocol/LoginThrottle.h"
 #include "shell/ClientListener.h"
 #include "shell/ClientSocketControl.h"
 #include "shell/SerialPortControl.h"
@@ -54,6 +55,7 @@ public:
     ClientInterpreter& interpreter() { return m_interpreter; }
     ClientListener& listener() { return m_listener; }
     UnitLink& unitLink() { return m_unitLink; }
+    LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
     QString m_programFolder;
@@ -67,6 +69,7 @@ private:
     ClientSocketControl m_clientSocket;
     CommModul m_comm;
     UserDirectory m_users;
+    LoginThrottle m_loginThrottle;
     GetDynamicIPModul m_ownAddress;
     SendMailModul m_mail;
     ClientInterpreter m_interpreter;

@@ -48,11 +48,11 @@ frmMain::frmMain(const QString& programFolder, const Clock& clock, const Network
     m_lcd1->setText(QStringLiteral("waiting..."), false);
     m_lcd2->setText(QStringLiteral("waiting..."), false);
 
-    auto* frame1 = buildFrame(QStringLiteral("Unit Messages"), m_cmdConnectUnit, QStringLiteral("Unit active:"), m_led2,
-                              m_lcd1);
+    auto* frame1 =
+        buildFrame(QStringLiteral("Unit Messages"), m_cmdConnectUnit, QStringLiteral("Unit active:"), m_led2, m_lcd1);
     frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frmClient = buildFrame(QStringLiteral("Client Messages"), m_cmdHost, QStringLiteral("Client active:"), m_led1,
-                             m_lcd2);
+    m_frmClient =
+        buildFrame(QStringLiteral("Client Messages"), m_cmdHost, QStringLiteral("Client active:"), m_led1, m_lcd2);
     m_frmClient->setObjectName(QStringLiteral("frmClient"));
 
     m_label1 = new QLabel(QStringLiteral("NOTE: If you wish the Server to be online, please close Tessaro Server, "
@@ -120,8 +120,8 @@ void frmMain::buildMenu()
     connect(m_mnuInfo, &QAction::triggered, this, &frmMain::mnuInfo_Click);
 }
 
-QGroupBox* frmMain::buildFrame(const QString& title, QPushButton* button, const QString& ledCaption,
-                               LedIndicator* led, LcdDisplay* display)
+QGroupBox* frmMain::buildFrame(const QString& title, QPushButton* button, const QString& ledCaption, LedIndicator* led,
+                               LcdDisplay* display)
 {
     auto* frame = new QGroupBox(title);
     auto* row = new QHBoxLayout;
@@ -271,8 +271,8 @@ void frmMain::showMessageBox(const QString& text, BoxIcon icon)
 void frmMain::notifyOperator(const QString& text)
 {
     if (!m_operatorNote) {
-        m_operatorNote = new QMessageBox(QMessageBox::NoIcon, MessageBox::applicationTitle(), text, QMessageBox::Ok,
-                                         this);
+        m_operatorNote =
+            new QMessageBox(QMessageBox::NoIcon, MessageBox::applicationTitle(), text, QMessageBox::Ok, this);
         m_operatorNote->setObjectName(QStringLiteral("operatorNote"));
         m_operatorNote->setAttribute(Qt::WA_DeleteOnClose);
         m_operatorNote->setModal(false);

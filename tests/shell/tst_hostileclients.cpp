@@ -19,6 +19,9 @@ private slots:
     void stopHostingBeforeAnsweredConnectionCloses();
     void loginDeadline_data();
     void loginDeadline();
+    void guessingIsSlowedPerAddress();
+    void forgedLogLines_data();
+    void forgedLogLines();
 };
 
 namespace {
@@ -162,6 +165,88 @@ void TestHostileClients::loginDeadline()
         QVERIFY(next.connectTo(f.port()));
         QVERIFY(next.login("Anna", "Secret"));
     }
+}
+
+void TestHostileClients::guessingIsSlowedPerAddress()
+{
+    ServerFixture f;
+    f.addUser(1, "Anna", "Secret", "anna@example.org");
+    f.server.loginThrottle().setSchedule({3, 500, 4000, 15 * 60 * 1000});
+    f.startHosting();
+    const QStringList refused{"[ERROR]Unknown User or Password"};
+    auto guesser = std::make_unique<TestClient>();
+    QVERIFY(guesser->connectTo(f.port()));
+    for (int i = 0; i < 3; ++i) {
+        guesser->send("[AUTHORIZE]Anna,guess");
+        QCOMPARE(guesser->readLines(1, 250), refused);
+    }
+    guesser->send("[AUTHORIZE]Anna,guess");
+    QCOMPARE(guesser->linesWithin(250), QStringList()); // the fourth refusal waits
+    guesser->send("[AUTHORIZE]Anna,Secret");            // sent while it waits: no attempt
+    QCOMPARE(guesser->readLines(1, 1000), refused);
+    QCOMPARE(guesser->linesWithin(200), QStringList());
+    guesser->send("[AUTHORIZE]Anna,guess"); // the fifth: twice the delay
+    QTRY_COMPARE(f.log().count("Login refused"), 5);
+    guesser->close();
+    QVERIFY(guesser->waitForClose());
+
+    // Another address is not slowed, while the first still waits.
+    TestClient other;
+    QTRY_COMPARE(f.server.clientSocket().state(), ClientSocketControl::Listening);
+    QVERIFY(other.connectTo(f.port(), QHostAddress("127.0.0.2")));
+    other.send("[AUTHORIZE]Anna,typo");
+    QCOMPARE(other.readLines(1, 250), refused);
+    QVERIFY(other.login("Anna", "Secret"));
+    other.close();
+    QVERIFY(other.waitForClose());
+
+    // The first address comes back with a new connection: still held back, then let in.
+    QTRY_COMPARE(f.server.clientSocket().state(), ClientSocketControl::Listening);
+    guesser = std::make_unique<TestClient>();
+    QVERIFY(guesser->connectTo(f.port()));
+    guesser->send("[AUTHORIZE]Anna,Secret");
+    QVERIFY2(guesser->linesWithin(100).isEmpty(), f.log().constData());
+    QTest::qWait(1000);
+    QVERIFY(guesser->login("Anna", "Secret"));
+
+    const QByteArray log = f.log();
+    QCOMPARE(log.count("Server         Login refused from 127.0.0.1, user: Anna"), 5);
+    QCOMPARE(log.count("Server         Login refused from 127.0.0.2, user: Anna"), 1);
+    QVERIFY(!log.contains("guess") && !log.contains("typo") && !log.contains("Secret"));
+}
+
+void TestHostileClients::forgedLogLines_data()
+{
+    QTest::addColumn<QByteArray>("arrival");
+    QTest::addColumn<bool>("logIn");
+    const QByteArray forged = "12.12.2026  10:00      Server         User Admin logged in";
+    QTest::newRow("LF in a command line") << "[SWITCH1]on\n" + forged + "\r\n" << true;
+    QTest::newRow("CR in a command line") << "[SWITCH1]on\r" + forged + "\r\n" << true;
+    QTest::newRow("line breaks in a login name") << "[AUTHORIZE]x\r\n" + forged + "\r\n,pw" << false;
+}
+
+void TestHostileClients::forgedLogLines()
+{
+    QFETCH(QByteArray, arrival);
+    QFETCH(bool, logIn);
+    ServerFixture f;
+    f.addUser(1, "Anna", "Secret", "anna@example.org");
+    f.startHosting();
+    TestClient client;
+    QVERIFY(client.connectTo(f.port()));
+    if (logIn)
+        QVERIFY(client.login("Anna", "Secret"));
+    QTRY_VERIFY(f.log().contains(logIn ? "logged in" : "Connection Request"));
+    const int linesBefore = f.log().count("\r\n");
+    client.send(arrival);
+    QTRY_VERIFY(f.log().count("\r\n") > linesBefore);
+    QTest::qWait(50);
+    const QByteArray log = f.log();
+    QVERIFY2(log.count("\r\n") == linesBefore + 1, log.constData());
+    QCOMPARE(log.count("\n"), log.count("\r\n"));
+    QCOMPARE(log.count("\r"), log.count("\r\n"));
+    for (const QByteArray& line : log.split('\n'))
+        QVERIFY2(!line.startsWith("12.12.2026  10:00"), line.constData());
 }
 
 ROOM_TEST_MAIN(TestHostileClients)

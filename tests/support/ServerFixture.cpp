@@ -30,8 +30,10 @@ QByteArray ServerFixture::log() const
     return files.isEmpty() ? QByteArray() : folder.readFile(files.first());
 }
 
-bool TestClient::connectTo(quint16 port)
+bool TestClient::connectTo(quint16 port, const QHostAddress& from)
 {
+    if (!from.isNull() && !socket.bind(from))
+        return false;
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(3000);
 }

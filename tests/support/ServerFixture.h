@@ -33,7 +33,8 @@ public:
 class TestClient
 {
 public:
-    bool connectTo(quint16 port);
+    // From a source address of the test's choice (127.0.0.2, say) when one is given.
+    bool connectTo(quint16 port, const QHostAddress& from = {});
     // Returns once every byte has been handed to the system.
     void send(const QByteArray& bytes);
     // Waits for `count` complete lines (without their CR LF); returns what arrived by then.

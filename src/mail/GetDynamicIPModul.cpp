@@ -3,9 +3,19 @@
 #include "mail/NetworkProbe.h"
 #include "shell/MainView.h"
 
+#include <QHostAddress>
+
 namespace {
 
 const QString Prefix = QStringLiteral("Own IP: ");
+const QString LanPrefix = QStringLiteral("192.");
+
+// Loopback and link-local addresses reach nothing beyond this machine and its cable.
+bool isReachableFromOutside(const QString& address)
+{
+    const QHostAddress host(address);
+    return !host.isLoopback() && !host.isLinkLocal();
+}
 
 } // namespace
 
@@ -42,13 +52,18 @@ void GetDynamicIPModul::ShowOwnIP()
     if (!CheckOnline())
         return;
     const QString hostName = GetLocalHostName();
+    QString ownAddress;
     for (int index = 0;; ++index) {
         const QString address = GetHostIP(hostName, index);
         if (address.isEmpty())
             break;
-        if (!address.startsWith(QStringLiteral("192.")))
-            m_view.setStatusPanel(OwnIPPanel, Prefix + address);
+        if (!address.startsWith(LanPrefix) && isReachableFromOutside(address))
+            ownAddress = address;
     }
+    if (ownAddress.isEmpty())
+        ownAddress = GetInterfaceIP();
+    if (!ownAddress.isEmpty())
+        m_view.setStatusPanel(OwnIPPanel, Prefix + ownAddress);
 }
 
 QString GetDynamicIPModul::GetLocalHostName() const
@@ -60,6 +75,21 @@ QString GetDynamicIPModul::GetHostIP(const QString& hostName, int index) const
 {
     const QStringList addresses = m_probe.hostAddresses(hostName);
     return index >= 0 && index < addresses.size() ? addresses.at(index) : QString();
+}
+
+QString GetDynamicIPModul::GetInterfaceIP() const
+{
+    QString lanAddress;
+    const QStringList addresses = m_probe.interfaceAddresses();
+    for (const QString& address : addresses) {
+        if (!isReachableFromOutside(address))
+            continue;
+        if (!address.startsWith(LanPrefix))
+            return address;
+        if (lanAddress.isEmpty())
+            lanAddress = address;
+    }
+    return lanAddress;
 }
 
 QString OwnAddressFromPanel(const QString& panelText)

@@ -19,6 +19,10 @@ public:
     QString GetLocalHostName() const;
     // The address at the index of the host's list, or the empty text past its end.
     QString GetHostIP(const QString& hostName, int index) const;
+    // When the host name gives no usable address (on Debian it names the loopback): the first address of an
+    // interface that is up, outside loopback and link-local; one beginning with "192." only when there is no
+    // other, so that a machine on a LAN alone still reports its address.
+    QString GetInterfaceIP() const;
 
     static constexpr int OwnIPPanel = 2;
 

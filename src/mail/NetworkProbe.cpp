@@ -5,19 +5,7 @@
 
 bool NetworkProbe::isOnline() const
 {
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& interface : interfaces) {
-        const auto flags = interface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
-            flags.testFlag(QNetworkInterface::IsLoopBack))
-            continue;
-        const auto entries = interface.addressEntries();
-        for (const QNetworkAddressEntry& entry : entries) {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                return true;
-        }
-    }
-    return false;
+    return !interfaceAddresses().isEmpty();
 }
 
 QString NetworkProbe::hostName() const
@@ -33,6 +21,24 @@ QStringList NetworkProbe::hostAddresses(const QString& hostName) const
     for (const QHostAddress& address : found) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol)
             addresses.append(address.toString());
+    }
+    return addresses;
+}
+
+QStringList NetworkProbe::interfaceAddresses() const
+{
+    QStringList addresses;
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& interface : interfaces) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        const auto entries = interface.addressEntries();
+        for (const QNetworkAddressEntry& entry : entries) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                addresses.append(entry.ip().toString());
+        }
     }
     return addresses;
 }

@@ -13,4 +13,6 @@ public:
     virtual QString hostName() const;
     // The IPv4 addresses of the host name, in the resolver's order.
     virtual QStringList hostAddresses(const QString& hostName) const;
+    // The IPv4 addresses of the interfaces that are up, running and not loopback, in the platform's order.
+    virtual QStringList interfaceAddresses() const;
 };

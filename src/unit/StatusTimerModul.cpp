@@ -72,6 +72,8 @@ void StatusTimerModul::PollUnitStatus()
     if (comm.ReadUnitReply() == ResetNotice) {
         sendStatus(QStringLiteral("[STATE]Reset"));
         comm.SendToUnit('a');
+        // The unit answers the greeting; left waiting, that byte would be read as the port state.
+        comm.ReadUnitReply();
     }
     if (state.ResetRequested && !state.ClientLoggedIn)
         return;

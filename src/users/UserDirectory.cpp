@@ -60,13 +60,42 @@ QStringList UserDirectory::LoadUserList() const
     return names;
 }
 
-void UserDirectory::DeleteUser(int position, int userCount)
+QList<ListedUser> UserDirectory::OpenUserList()
 {
-    for (int slot = position + 1; slot <= userCount; ++slot) {
-        SaveUser(GetUserField(UserName, slot + 1), GetUserField(UserPassword, slot + 1),
-                 GetUserField(UserEMail, slot + 1), slot);
+    QList<ListedUser> listed;
+    if (!isFree(1)) {
+        const QStringList names = LoadUserList();
+        for (int i = 0; i < names.size(); ++i)
+            listed.append({i + 1, names.at(i)});
+        return listed;
     }
-    SaveUser(Leer, Leer, Leer, userCount);
+    for (int slot = 2; slot <= MAX_USERS; ++slot) {
+        if (!isFree(slot))
+            listed.append({slot, GetUserField(UserName, slot)});
+    }
+    if (listed.isEmpty() && GetUserField(UserName, 1).isEmpty())
+        ClearUserSlots();
+    return listed;
+}
+
+int UserDirectory::FirstFreeSlot() const
+{
+    for (int slot = 1; slot <= MAX_USERS; ++slot) {
+        if (isFree(slot))
+            return slot;
+    }
+    return 0;
+}
+
+int UserDirectory::DeleteUser(int slot)
+{
+    int last = slot;
+    for (; last < MAX_USERS && !isFree(last + 1); ++last) {
+        SaveUser(GetUserField(UserName, last + 1), GetUserField(UserPassword, last + 1),
+                 GetUserField(UserEMail, last + 1), last);
+    }
+    SaveUser(Leer, Leer, Leer, last);
+    return last;
 }
 
 bool UserDirectory::isFree(int slot) const

@@ -9,6 +9,13 @@ class SettingsStore;
 enum UserField { UserName = 0, UserPassword = 1, UserEMail = 2 };
 constexpr int MAX_USERS = 16;
 
+// An entry of the user window's list and the slot it stands for.
+struct ListedUser
+{
+    int slot = 0;
+    QString name;
+};
+
 // The sixteen user slots of the settings store (sections User1 to User16). Occupied slots are 1 to k;
 // "leer" marks a free slot and an address not yet given. Every read goes to the store.
 class UserDirectory
@@ -23,8 +30,15 @@ public:
     void ClearUserSlots();
     // The names of slots 1, 2, ... up to the first free slot.
     QStringList LoadUserList() const;
-    // Moves the users after list position `position` down one slot and frees the last occupied one.
-    void DeleteUser(int position, int userCount);
+    // The load of the user window. Initialises a directory that holds no user and whose slot 1 was never
+    // written; otherwise writes nothing. While slot 1 holds a user the list is that of LoadUserList; else it
+    // is every occupied slot, so that a damaged store shows all its users and none is taken for a free slot.
+    QList<ListedUser> OpenUserList();
+    // The slot a new user takes; 0 when none is free.
+    int FirstFreeSlot() const;
+    // Deletes the user of the slot: the users in the slots after it, up to the next free one, move down one
+    // slot. Returns the slot that is freed, the last of them.
+    int DeleteUser(int slot);
 
     bool isFree(int slot) const;
     // Name without regard to case, password exactly; a stored password that cannot be read matches nothing.

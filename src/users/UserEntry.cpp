@@ -21,8 +21,10 @@ EntryOutcome refusal(EntryOutcome::Mode mode, const QString& message, bool excla
 EntryOutcome ConfirmUserEntry(UserDirectory& users, const QString& keySentence, const UserEntry& entry)
 {
     using Mode = EntryOutcome::Mode;
-    const QString storedPassword = users.GetUserField(UserPassword, entry.slot);
-    const QString storedEMail = users.GetUserField(UserEMail, entry.slot);
+    // A slot that holds no user has neither password nor address, also when it was never written.
+    const bool newUser = users.isFree(entry.slot);
+    const QString storedPassword = newUser ? Leer : users.GetUserField(UserPassword, entry.slot);
+    const QString storedEMail = newUser ? Leer : users.GetUserField(UserEMail, entry.slot);
     const bool passwordEntered = entry.passwordTyped && entry.repeatTyped;
     EntryOutcome outcome;
 

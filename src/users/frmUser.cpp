@@ -57,13 +57,11 @@ frmUser::frmUser(UserDirectory& users, const IniFile& ini, QWidget* parent)
     buildControls();
     m_cmdOKUser->setDefault(true);
 
-    const QString first = m_users.GetUserField(UserName, 1);
-    if (first.isEmpty()) {
-        m_users.ClearUserSlots();
-    } else if (first != QStringLiteral("leer")) {
-        m_lstUser->addItems(m_users.LoadUserList());
+    const QList<ListedUser> listed = m_users.OpenUserList();
+    for (const ListedUser& user : listed)
+        addEntry(user.name, user.slot);
+    if (!listed.isEmpty())
         showCount();
-    }
 }
 
 void frmUser::buildControls()
@@ -204,7 +202,8 @@ void frmUser::txtUser_KeyPress(int index)
 
 void frmUser::cmdNewUser_Click()
 {
-    if (m_lstUser->count() >= MAX_USERS) {
+    // Users the list does not show (after a free slot) may fill the slots left, too.
+    if (m_users.FirstFreeSlot() == 0) {
         MessageBox::show(this, QStringLiteral("No more new users."), QMessageBox::Warning);
         return;
     }
@@ -224,7 +223,7 @@ void frmUser::cmdOK2_Click()
         m_txtUser[0]->setFocus();
         return;
     }
-    m_lstUser->addItem(name);
+    addEntry(name, m_users.FirstFreeSlot());
     showCount();
     SetMode(QStringLiteral("useredit"));
 }
@@ -237,15 +236,16 @@ void frmUser::cmdEditUser_Click()
         return;
     }
     SetMode(QStringLiteral("useredit"));
-    m_txtUser[2]->setText(m_users.GetUserField(UserEMail, position + 1));
+    m_txtUser[2]->setText(m_users.GetUserField(UserEMail, slotAt(position)));
 }
 
 void frmUser::cmdOK3_Click()
 {
     UserEntry entry;
-    const int position = selectedPosition();
-    entry.slot = position >= 0 ? position + 1 : m_lstUser->count();
-    entry.name = m_lstUser->item(entry.slot - 1)->text();
+    const int selected = selectedPosition();
+    const int position = selected >= 0 ? selected : m_lstUser->count() - 1; // else the new user, added last
+    entry.slot = slotAt(position);
+    entry.name = m_lstUser->item(position)->text();
     entry.password = m_txtUser[0]->text();
     entry.repeat = m_txtUser[1]->text();
     entry.eMail = m_txtUser[2]->text();
@@ -273,8 +273,14 @@ void frmUser::cmdDelUser_Click()
         MessageBox::show(this, QStringLiteral("Please mark a user!"), QMessageBox::Warning);
         return;
     }
-    m_users.DeleteUser(position, m_lstUser->count());
+    const int slot = slotAt(position);
+    const int freed = m_users.DeleteUser(slot);
     delete m_lstUser->takeItem(position);
+    for (int i = 0; i < m_lstUser->count(); ++i) {
+        const int moved = slotAt(i);
+        if (moved > slot && moved <= freed)
+            m_lstUser->item(i)->setData(Qt::UserRole, moved - 1);
+    }
     markNoUser();
     showCount();
     // An entry in progress belonged to the deleted user; confirming it now would write another slot.
@@ -284,6 +290,17 @@ void frmUser::cmdDelUser_Click()
 void frmUser::showCount()
 {
     setWindowTitle(QStringLiteral("User: %1").arg(m_lstUser->count()));
+}
+
+void frmUser::addEntry(const QString& name, int slot)
+{
+    auto* item = new QListWidgetItem(name, m_lstUser);
+    item->setData(Qt::UserRole, slot);
+}
+
+int frmUser::slotAt(int position) const
+{
+    return m_lstUser->item(position)->data(Qt::UserRole).toInt();
 }
 
 int frmUser::selectedPosition() const

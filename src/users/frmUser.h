@@ -15,7 +15,8 @@ class frmUser : public QDialog
     Q_OBJECT
 
 public:
-    // The window's load: initialises a directory never initialised, or lists its users.
+    // The window's load: initialises a directory never initialised, or lists its users. Each entry of the
+    // list stands for the slot it was listed or added with.
     frmUser(UserDirectory& users, const IniFile& ini, QWidget* parent = nullptr);
 
     // "normal", "newuser" or "useredit"; any other text changes nothing.
@@ -36,6 +37,8 @@ private:
     void cmdOK3_Click();
     void cmdDelUser_Click();
     void showCount();
+    void addEntry(const QString& name, int slot);
+    int slotAt(int position) const;
     // -1 when no user is marked.
     int selectedPosition() const;
     void markNoUser();

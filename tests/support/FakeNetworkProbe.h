@@ -2,7 +2,7 @@
 
 #include "mail/NetworkProbe.h"
 
-// Decides online or offline and the host's addresses for a test.
+// Decides online or offline, the host's addresses and those of its interfaces for a test.
 class FakeNetworkProbe : public NetworkProbe
 {
 public:
@@ -13,8 +13,14 @@ public:
         ++lookups;
         return name == hostName() ? addresses : QStringList();
     }
+    QStringList interfaceAddresses() const override
+    {
+        ++lookups;
+        return interfaces;
+    }
 
     bool online = false;
     QStringList addresses;
+    QStringList interfaces;
     mutable int lookups = 0;
 };

@@ -38,6 +38,12 @@ struct UserWindowSetup
         for (int i = 0; i < names.size(); ++i)
             users.SaveUser(names[i], scrambled(names[i] + "pw"), names[i].toLower() + "@example.org", i + 1);
     }
+    // One user in the slot, whatever the other slots hold.
+    void putUser(int number, const QString& name)
+    {
+        users.SaveUser(name, scrambled(name + "pw"), name.toLower() + "@example.org", number);
+    }
+    QByteArray storeFile() const { return folder.readFile("settings/RoomControl/Server.conf"); }
     frmUser& open()
     {
         window = std::make_unique<frmUser>(users, ini);

@@ -122,15 +122,17 @@ void TestUnitModel::resetNoticeComesLater_data()
 {
     QTest::addColumn<UnitOptions>("options");
     QTest::addColumn<QByteArray>("notice");
+    QTest::addColumn<QByteArray>("greetingAnswer"); // to the server's "a" after the notice
 
-    QTest::newRow("talking") << UnitOptions{} << QByteArray("N");
-    QTest::newRow("silent") << with(&UnitOptions::silent) << QByteArray();
+    QTest::newRow("talking") << UnitOptions{} << QByteArray("N") << QByteArray("B");
+    QTest::newRow("silent") << with(&UnitOptions::silent) << QByteArray() << QByteArray();
 }
 
 void TestUnitModel::resetNoticeComesLater()
 {
     QFETCH(UnitOptions, options);
     QFETCH(QByteArray, notice);
+    QFETCH(QByteArray, greetingAnswer);
 
     UnitModel model(options);
     model.receive('0', 0);
@@ -142,6 +144,7 @@ void TestUnitModel::resetNoticeComesLater()
     QCOMPARE(model.advance(1000 + UnitModel::ResetNoticeDelayMs).bytes, notice);
     QVERIFY(!model.nextDeadline()); // the interrupted motor run does not come back
     QCOMPARE(int(model.portState()), 0);
+    QCOMPARE(model.receive('a', 1200).bytes, greetingAnswer);
 }
 
 void TestUnitModel::fireAfterDelay()

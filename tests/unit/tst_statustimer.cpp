@@ -20,6 +20,7 @@ struct Polling
     std::atomic<int> portState{0};
     std::atomic<int> temperature{21};
     std::atomic<bool> silent{false};
+    std::atomic<bool> greets{false}; // answers "a" with "B", as a unit does
 
     bool start(bool logIn = true)
     {
@@ -32,6 +33,8 @@ struct Polling
                 return QByteArray(1, static_cast<char>(portState.load()));
             if (byte == '>')
                 return QByteArray(1, static_cast<char>(temperature.load()));
+            if (byte == 'a' && greets)
+                return QByteArrayLiteral("B");
             return {};
         });
         QString error;
@@ -51,8 +54,8 @@ struct Polling
     }
 };
 
-const QStringList UnitOnAndZero = {"[STATE]UnitOn", "[PORT1]off",  "[PORT2]off",
-                                   "[PORT3]off",    "[PORT4]off",  "[PORT6]left", "[PORT5]right"};
+const QStringList UnitOnAndZero = {"[STATE]UnitOn", "[PORT1]off",  "[PORT2]off",  "[PORT3]off",
+                                   "[PORT4]off",    "[PORT6]left", "[PORT5]right"};
 
 } // namespace
 
@@ -69,6 +72,7 @@ private slots:
     void silentUnitEndsTickEarlyAndIsNotCounted();
     void fireStopsPolling();
     void resetNoticeIsAnswered();
+    void answerToTheResetGreetingIsDropped();
     void resetGuardWithoutLoggedInClient();
     void closedPortReportsUnitOff();
     void clientNotLoggedInReadsNothing();
@@ -78,13 +82,21 @@ void TestStatusTimer::portMessages_data()
 {
     QTest::addColumn<int>("portState");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("0") << 0 << QStringList{"[PORT1]off", "[PORT2]off", "[PORT3]off", "[PORT4]off", "[PORT6]left", "[PORT5]right"};
-    QTest::newRow("255") << 255 << QStringList{"[PORT1]on", "[PORT2]on", "[PORT3]on", "[PORT4]on", "[PORT6]right", "[PORT5]left"};
-    QTest::newRow("21") << 21 << QStringList{"[PORT1]on", "[PORT2]off", "[PORT3]on", "[PORT4]off", "[PORT6]movingright", "[PORT5]right"};
-    QTest::newRow("motor 6 moving left") << 32 << QStringList{"[PORT1]off", "[PORT2]off", "[PORT3]off", "[PORT4]off", "[PORT6]movingleft", "[PORT5]right"};
-    QTest::newRow("motor 5 moving left") << 64 << QStringList{"[PORT1]off", "[PORT2]off", "[PORT3]off", "[PORT4]off", "[PORT6]left", "[PORT5]movingleft"};
-    QTest::newRow("motor 5 moving right") << 128 << QStringList{"[PORT1]off", "[PORT2]off", "[PORT3]off", "[PORT4]off", "[PORT6]left", "[PORT5]movingright"};
-    QTest::newRow("both motors at the far end") << (192 + 48 + 8) << QStringList{"[PORT1]off", "[PORT2]off", "[PORT3]off", "[PORT4]on", "[PORT6]right", "[PORT5]left"};
+    QTest::newRow("0") << 0 << QStringList{"[PORT1]off", "[PORT2]off",  "[PORT3]off",
+                                           "[PORT4]off", "[PORT6]left", "[PORT5]right"};
+    QTest::newRow("255") << 255 << QStringList{"[PORT1]on", "[PORT2]on",    "[PORT3]on",
+                                               "[PORT4]on", "[PORT6]right", "[PORT5]left"};
+    QTest::newRow("21") << 21 << QStringList{"[PORT1]on",  "[PORT2]off",         "[PORT3]on",
+                                             "[PORT4]off", "[PORT6]movingright", "[PORT5]right"};
+    QTest::newRow("motor 6 moving left") << 32 << QStringList{"[PORT1]off", "[PORT2]off",        "[PORT3]off",
+                                                              "[PORT4]off", "[PORT6]movingleft", "[PORT5]right"};
+    QTest::newRow("motor 5 moving left") << 64 << QStringList{"[PORT1]off", "[PORT2]off",  "[PORT3]off",
+                                                              "[PORT4]off", "[PORT6]left", "[PORT5]movingleft"};
+    QTest::newRow("motor 5 moving right") << 128 << QStringList{"[PORT1]off", "[PORT2]off",  "[PORT3]off",
+                                                                "[PORT4]off", "[PORT6]left", "[PORT5]movingright"};
+    QTest::newRow("both motors at the far end")
+        << (192 + 48 + 8)
+        << QStringList{"[PORT1]off", "[PORT2]off", "[PORT3]off", "[PORT4]on", "[PORT6]right", "[PORT5]left"};
 }
 
 void TestStatusTimer::portMessages()
@@ -161,6 +173,23 @@ void TestStatusTimer::resetNoticeIsAnswered()
     p.unit.readAvailable();
     QCOMPARE(p.tick(), QStringList{"[STATE]Reset"} + UnitOnAndZero);
     QCOMPARE(p.unit.readAvailable(100), QByteArray("a="));
+}
+
+void TestStatusTimer::answerToTheResetGreetingIsDropped()
+{
+    Polling p;
+    p.greets = true;
+    QVERIFY(p.start());
+    p.portState = 21;
+    p.unit.send("N");
+    QTest::qWait(50);
+    p.unit.readAvailable();
+    // The unit's "B" (66) would read as port 2 on and motor 1 moving left.
+    const QStringList port21 = {"[STATE]UnitOn", "[PORT1]on",          "[PORT2]off",  "[PORT3]on",
+                                "[PORT4]off",    "[PORT6]movingright", "[PORT5]right"};
+    QCOMPARE(p.tick(), QStringList{"[STATE]Reset"} + port21);
+    QCOMPARE(p.tick(), port21);
+    QCOMPARE(p.unit.readAvailable(100), QByteArray("a=="));
 }
 
 void TestStatusTimer::resetGuardWithoutLoggedInClient()

@@ -12,6 +12,11 @@ private slots:
     void init();
     void loadReadsTheDirectory_data();
     void loadReadsTheDirectory();
+    void loadLeavesADamagedStoreAlone_data();
+    void loadLeavesADamagedStoreAlone();
+    void damagedStoreEditActsOnTheListedSlot();
+    void damagedStoreNewUsersTakeFreeSlots();
+    void damagedStoreDeleteMovesOnlyTheFollowingUsers();
     void setModeArrangesTheControls_data();
     void setModeArrangesTheControls();
     void nameConfirmation_data();
@@ -59,6 +64,142 @@ void TestFrmUser::loadReadsTheDirectory()
     for (int number = names.size() + 1; number <= MAX_USERS; ++number)
         QCOMPARE(u.slot(number), (QStringList{"leer", "leer", "leer"}));
     QVERIFY(u.button("cmdOKUser")->isDefault());
+}
+
+void TestFrmUser::loadLeavesADamagedStoreAlone_data()
+{
+    QTest::addColumn<bool>("slot1Freed"); // written "leer" rather than never written
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("slot 1 never written, users in 2 and 3")
+        << false << QList<int>{2, 3} << QStringList{"Bert", "Carla"};
+    QTest::newRow("slot 1 never written, users in 3, 7 and 16")
+        << false << QList<int>{3, 7, 16} << QStringList{"Carla", "Gert", "Paul"};
+    QTest::newRow("slot 1 freed, users in 2 and 5") << true << QList<int>{2, 5} << QStringList{"Bert", "Emil"};
+}
+
+void TestFrmUser::loadLeavesADamagedStoreAlone()
+{
+    QFETCH(bool, slot1Freed);
+    QFETCH(QList<int>, numbers);
+    QFETCH(QStringList, names);
+    UserWindowSetup u;
+    if (slot1Freed)
+        u.users.SaveUser("leer", "leer", "leer", 1);
+    for (int i = 0; i < numbers.size(); ++i)
+        u.putUser(numbers[i], names[i]);
+    const QList<QStringList> before = u.allSlots();
+    const QByteArray file = u.storeFile();
+    frmUser& window = u.open();
+    QCOMPARE(u.allSlots(), before);
+    QCOMPARE(u.storeFile(), file);
+    QCOMPARE(u.listed(), names);
+    QCOMPARE(window.windowTitle(), QStringLiteral("User: %1").arg(names.size()));
+    QCOMPARE(u.mode(), QString("normal"));
+}
+
+// Bert in slot 2, Carla in 3, Emil in 5; slots 1 and 4 never written.
+static void fillDamagedStore(UserWindowSetup& u)
+{
+    u.putUser(2, "Bert");
+    u.putUser(3, "Carla");
+    u.putUser(5, "Emil");
+}
+
+void TestFrmUser::damagedStoreEditActsOnTheListedSlot()
+{
+    UserWindowSetup u;
+    fillDamagedStore(u);
+    u.open();
+    QList<QStringList> expected = u.allSlots();
+    u.select(1);
+    u.click("cmdEditUser");
+    QCOMPARE(u.box(3)->text(), QString("carla@example.org"));
+    u.type(1, "neu");
+    u.type(2, "neu");
+    u.click("cmdOK3");
+    expected[2] = QStringList{"Carla", scrambled("neu"), "carla@example.org"};
+    QCOMPARE(u.allSlots(), expected);
+    u.select(2);
+    u.click("cmdEditUser");
+    QCOMPARE(u.box(3)->text(), QString("emil@example.org"));
+    u.box(3)->clear();
+    u.type(3, "e@x");
+    u.click("cmdOK3");
+    expected[4][2] = "e@x";
+    QCOMPARE(u.allSlots(), expected);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestFrmUser::damagedStoreNewUsersTakeFreeSlots()
+{
+    UserWindowSetup u;
+    fillDamagedStore(u);
+    frmUser& window = u.open();
+    QList<QStringList> expected = u.allSlots();
+    const auto enterPasswordAndAddress = [&u](const QString& name) {
+        u.type(1, name + "pw");
+        u.type(2, name + "pw");
+        u.type(3, name + "@x");
+        u.click("cmdOK3");
+    };
+
+    u.click("cmdNewUser");
+    u.type(1, "Dora");
+    u.click("cmdOK2");
+    // A slot never written holds no password, as a freed one does.
+    u.click("cmdOK3");
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, QString("Please fill in the password fields."));
+    QCOMPARE(u.mode(), QString("useredit"));
+    QCOMPARE(u.allSlots(), expected);
+    enterPasswordAndAddress("Dora");
+    expected[0] = QStringList{"Dora", scrambled("Dorapw"), "Dora@x"};
+    QCOMPARE(u.allSlots(), expected);
+
+    // Four users listed, but slot 5 is Emil's.
+    u.click("cmdNewUser");
+    u.type(1, "Fritz");
+    u.click("cmdOK2");
+    enterPasswordAndAddress("Fritz");
+    expected[3] = QStringList{"Fritz", scrambled("Fritzpw"), "Fritz@x"};
+    QCOMPARE(u.allSlots(), expected);
+    QCOMPARE(u.listed(), (QStringList{"Bert", "Carla", "Emil", "Dora", "Fritz"}));
+    QCOMPARE(window.windowTitle(), QString("User: 5"));
+    QCOMPARE(u.mode(), QString("normal"));
+    QCOMPARE(m_boxes.size(), 1);
+}
+
+void TestFrmUser::damagedStoreDeleteMovesOnlyTheFollowingUsers()
+{
+    UserWindowSetup u;
+    fillDamagedStore(u);
+    frmUser& window = u.open();
+    QList<QStringList> expected = u.allSlots();
+    u.select(0);
+    u.click("cmdDelUser");
+    expected[1] = expected[2]; // Carla moves down to slot 2
+    expected[2] = QStringList{"leer", "leer", "leer"};
+    QCOMPARE(u.allSlots(), expected);
+    QCOMPARE(u.listed(), (QStringList{"Carla", "Emil"}));
+    QCOMPARE(window.windowTitle(), QString("User: 2"));
+
+    // The remaining entries still stand for their users.
+    u.select(0);
+    u.click("cmdEditUser");
+    QCOMPARE(u.box(3)->text(), QString("carla@example.org"));
+    u.click("cmdOK3"); // nothing changed
+    QCOMPARE(u.allSlots(), expected);
+    u.select(1);
+    u.click("cmdEditUser");
+    QCOMPARE(u.box(3)->text(), QString("emil@example.org"));
+    u.open();
+    u.select(0);
+    u.click("cmdDelUser");
+    expected[1] = QStringList{"leer", "leer", "leer"};
+    QCOMPARE(u.allSlots(), expected);
+    QCOMPARE(u.listed(), QStringList{"Emil"});
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestFrmUser::setModeArrangesTheControls_data()

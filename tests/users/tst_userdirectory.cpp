@@ -20,6 +20,25 @@ struct Directory
     {
         users.SaveUser(name, *ScramblePassword(password, DefaultKeySentence()), eMail, slot);
     }
+    // names[i] goes to slot i + 1: "" leaves the slot unwritten, "leer" frees it, anything else is a user.
+    void fill(const QStringList& names)
+    {
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i] == "leer")
+                users.SaveUser("leer", "leer", "leer", i + 1);
+            else if (!names[i].isEmpty())
+                add(i + 1, names[i], names[i] + "pw", names[i] + "@x");
+        }
+    }
+    QStringList allValues() const
+    {
+        QStringList values;
+        for (int slot = 1; slot <= MAX_USERS; ++slot) {
+            for (int field : {UserName, UserPassword, UserEMail})
+                values.append(users.GetUserField(field, slot));
+        }
+        return values;
+    }
     QStringList slotNames() const
     {
         QStringList names;
@@ -44,7 +63,12 @@ private slots:
     void login();
     void eMailMatch_data();
     void eMailMatch();
+    void openUserList_data();
+    void openUserList();
+    void firstFreeSlot_data();
+    void firstFreeSlot();
     void deleteMovesLaterUsersDown();
+    void deleteStopsAtTheNextFreeSlot();
     void deleteOnlyUser();
     void deleteInFullDirectory();
     void damagedStoreReadsAsAbsent();
@@ -98,8 +122,10 @@ void TestUserDirectory::login_data()
     QTest::newRow("name in other case") << "ANNA" << QStringLiteral("Geheim,ä") << true;
     QTest::newRow("password in other case") << "Anna" << QStringLiteral("geheim,ä") << false;
     QTest::newRow("password with line end") << "Anna" << QStringLiteral("Geheim,ä\r\n") << false;
-    QTest::newRow("leer and empty password") << "leer" << "" << false;
-    QTest::newRow("empty name and password") << "" << "" << false;
+    QTest::newRow("leer and empty password") << "leer"
+                                             << "" << false;
+    QTest::newRow("empty name and password") << ""
+                                             << "" << false;
 }
 
 void TestUserDirectory::login()
@@ -138,6 +164,64 @@ void TestUserDirectory::eMailMatch()
     QVERIFY(!d.users.CheckUserEMail(3, address));
 }
 
+void TestUserDirectory::openUserList_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("listed"); // slot:name
+    QTest::addColumn<bool>("initialised");
+    QTest::newRow("fresh store") << QStringList{} << QStringList{} << true;
+    QTest::newRow("no users") << QStringList{"leer"} << QStringList{} << false;
+    QTest::newRow("slot 1 never written, no user after it") << QStringList{"", "leer"} << QStringList{} << true;
+    QTest::newRow("users from slot 1") << QStringList{"Anna", "Bert"} << QStringList{"1:Anna", "2:Bert"} << false;
+    QTest::newRow("a free slot ends the list") << QStringList{"Anna", "leer", "Carl"} << QStringList{"1:Anna"} << false;
+    QTest::newRow("slot 1 never written")
+        << QStringList{"", "Bert", "Carla"} << QStringList{"2:Bert", "3:Carla"} << false;
+    QTest::newRow("slot 1 freed, holes between users")
+        << QStringList{"leer", "Bert", "", "leer", "Emil"} << QStringList{"2:Bert", "5:Emil"} << false;
+    QStringList last(MAX_USERS);
+    last.last() = "Paul";
+    QTest::newRow("only slot 16") << last << QStringList{"16:Paul"} << false;
+}
+
+void TestUserDirectory::openUserList()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, initialised);
+    Directory d;
+    d.fill(names);
+    const QStringList before = d.allValues();
+    QStringList shown;
+    const QList<ListedUser> users = d.users.OpenUserList();
+    for (const ListedUser& user : users)
+        shown.append(QStringLiteral("%1:%2").arg(user.slot).arg(user.name));
+    QCOMPARE(shown, listed);
+    QCOMPARE(d.allValues(), initialised ? QStringList(3 * MAX_USERS, "leer") : before);
+}
+
+void TestUserDirectory::firstFreeSlot_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("slot");
+    QTest::newRow("fresh store") << QStringList{} << 1;
+    QTest::newRow("after the users") << QStringList{"Anna", "Bert"} << 3;
+    QTest::newRow("slot 1 never written") << QStringList{"", "Bert"} << 1;
+    QTest::newRow("a freed slot between users") << QStringList{"Anna", "leer", "Carl"} << 2;
+    QStringList full;
+    for (int slot = 1; slot <= MAX_USERS; ++slot)
+        full.append(QStringLiteral("user%1").arg(slot));
+    QTest::newRow("full") << full << 0;
+}
+
+void TestUserDirectory::firstFreeSlot()
+{
+    QFETCH(QStringList, names);
+    QFETCH(int, slot);
+    Directory d;
+    d.fill(names);
+    QCOMPARE(d.users.FirstFreeSlot(), slot);
+}
+
 void TestUserDirectory::deleteMovesLaterUsersDown()
 {
     Directory d;
@@ -146,7 +230,7 @@ void TestUserDirectory::deleteMovesLaterUsersDown()
     d.add(2, "Bert", "b", "b@x");
     d.add(3, "Carl", "c", "c@x");
     const QString bertPassword = d.users.GetUserField(UserPassword, 2);
-    d.users.DeleteUser(0, 3);
+    QCOMPARE(d.users.DeleteUser(1), 3);
     QCOMPARE(d.users.LoadUserList(), (QStringList{"Bert", "Carl"}));
     QCOMPARE(d.users.GetUserField(UserPassword, 1), bertPassword);
     QCOMPARE(d.users.GetUserField(UserEMail, 2), QString("c@x"));
@@ -154,12 +238,26 @@ void TestUserDirectory::deleteMovesLaterUsersDown()
     QCOMPARE(d.users.GetUserField(UserPassword, 3), QString("leer"));
 }
 
+void TestUserDirectory::deleteStopsAtTheNextFreeSlot()
+{
+    Directory d;
+    d.fill({"", "Bert", "Carla", "", "Emil"});
+    QStringList expected = d.allValues();
+    const QStringList carla = expected.mid(6, 3);
+    QCOMPARE(d.users.DeleteUser(2), 3);
+    for (int i = 0; i < 3; ++i) {
+        expected[3 + i] = carla[i];
+        expected[6 + i] = "leer";
+    }
+    QCOMPARE(d.allValues(), expected);
+}
+
 void TestUserDirectory::deleteOnlyUser()
 {
     Directory d;
     d.users.ClearUserSlots();
     d.add(1, "Anna", "a", "a@x");
-    d.users.DeleteUser(0, 1);
+    QCOMPARE(d.users.DeleteUser(1), 1);
     QVERIFY(d.users.LoadUserList().isEmpty());
     QCOMPARE(d.users.GetUserField(UserEMail, 1), QString("leer"));
 }
@@ -172,7 +270,7 @@ void TestUserDirectory::deleteInFullDirectory()
         names.append(QStringLiteral("user%1").arg(slot));
         d.add(slot, names.last(), "pw", names.last() + "@x");
     }
-    d.users.DeleteUser(2, MAX_USERS);
+    QCOMPARE(d.users.DeleteUser(3), MAX_USERS);
     names.removeAt(2);
     QCOMPARE(d.users.LoadUserList(), names);
     QCOMPARE(d.users.GetUserField(UserName, 16), QString("leer"));

@@ -93,6 +93,8 @@ void TestUnattended::vanishedDeviceTakesLinkDownAndComesBack()
     QTRY_VERIFY(f.server.unitLink().unitConnected());
 
     unit->closeMaster();
+    // The retries must not reach a terminal that another test gets under the same number.
+    QFile::remove(link);
     QTRY_VERIFY_WITH_TIMEOUT(!f.server.unitLink().unitConnected(), 5000);
     QVERIFY(!f.server.serial().isOpen());
     QVERIFY(f.log().contains("Unit           offline"));
@@ -105,7 +107,6 @@ void TestUnattended::vanishedDeviceTakesLinkDownAndComesBack()
     QTest::qWait(1000);
     QVERIFY(double(std::clock() - cpuBefore) / CLOCKS_PER_SEC < 0.5);
 
-    QFile::remove(link);
     unit = std::make_unique<PseudoTerminal>();
     unit->setResponder(answerGreetingAndPortState);
     QVERIFY(QFile::link(unit->devicePath(), link));

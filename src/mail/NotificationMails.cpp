@@ -40,15 +40,25 @@ private:
     MailWindow* m_previous;
 };
 
-void SendMailModul::SendMailJob(int kind, const QString& address, const QString& name, const QString& password)
+void SendMailModul::SendMailJob(int kind, const QString& address, const QString& name, const QString& password,
+                                const ClientReply& reply)
 {
     SMTPServer = m_ini.ReadINI(QStringLiteral("Server"), QStringLiteral("SendMail"));
     if (kind == AddressMail) {
         SendIPMail();
     } else if (kind == LoginDataMail) {
+        if (!busy() && loginDataMailTooSoon(address)) {
+            // Anyone who knows the address may ask: the user's mailbox must not be flooded.
+            (reply ? reply : ClientReply([this](const QString& line) { m_comm.SendToClient(line); }))(MailFailed);
+            m_protocol.WriteProtocol(QStringLiteral("SendMail"),
+                                     QStringLiteral("Login data of ") + name +
+                                         QStringLiteral(" not mailed: asked again within 10 minutes"));
+            ShowMessage(m_view, QStringLiteral("Mail not sent"), ClientDisplay);
+            return;
+        }
         // A failed job leaves the flag as it found it: true only when it ran inside another login-data job.
         const bool wasActive = std::exchange(m_state.LoginMailActive, true);
-        if (SendLoginDataMail(address, name, password)) {
+        if (SendLoginDataMail(address, name, password, reply)) {
             m_state.LoginMailActive = false;
             m_protocol.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Mail to User ") + name +
                                                                    QStringLiteral(" (") + address +
@@ -61,10 +71,21 @@ void SendMailModul::SendMailJob(int kind, const QString& address, const QString&
     }
 }
 
+bool SendMailModul::loginDataMailTooSoon(const QString& address)
+{
+    const QDateTime now = m_clock.now();
+    m_lastLoginDataMail.removeIf(
+        [&](const auto& entry) { return entry.value().secsTo(now) >= LoginDataMailIntervalSeconds; });
+    if (m_lastLoginDataMail.contains(address))
+        return true;
+    m_lastLoginDataMail.insert(address, now);
+    return false;
+}
+
 bool SendMailModul::SendIPMail()
 {
     MailWindow& window = LoadMailWindow();
-    if (window.SendMailSock().state() != MailSocket::Closed) {
+    if (busy()) {
         // Another mail is talking on the socket; it keeps socket, timers and window.
         window.addToList(SendFailedEntry);
         return false;
@@ -98,13 +119,16 @@ bool SendMailModul::SendIPMail()
     return sent;
 }
 
-bool SendMailModul::SendLoginDataMail(const QString& address, const QString& name, const QString& password)
+bool SendMailModul::SendLoginDataMail(const QString& address, const QString& name, const QString& password,
+                                      const ClientReply& reply)
 {
-    MailWindow& window = LoadMailWindow();
-    if (window.SendMailSock().state() != MailSocket::Closed) {
-        m_comm.SendToClient(MailFailed);
+    const ClientReply tellClient = reply ? reply : [this](const QString& line) { m_comm.SendToClient(line); };
+    if (busy()) {
+        // Another mail runs; its window and socket stay as they are.
+        tellClient(MailFailed);
         return false;
     }
+    MailWindow& window = LoadMailWindow();
     const JobScope scope(*this, window);
     const MailIdentity identity = ReadMailIdentity(m_ini);
     const QString mailData = LoginDataMailData(identity, m_clock.now(), address, name, password);
@@ -117,11 +141,11 @@ bool SendMailModul::SendLoginDataMail(const QString& address, const QString& nam
     window.SendMailSock().close();
     if (error) {
         showProgress(window, QStringLiteral("Failure: ") + *error + CrLf, MailFailure);
-        m_comm.SendToClient(MailFailed);
+        tellClient(MailFailed);
         m_protocol.WriteProtocol(QStringLiteral("SendMail"),
                                  QStringLiteral("An error occured while sending mail to ") + name + u'.');
     } else {
-        m_comm.SendToClient(sent ? QStringLiteral("[MAILER]Mail sent") : MailFailed);
+        tellClient(sent ? QStringLiteral("[MAILER]Mail sent") : MailFailed);
     }
     window.clearGrid();
     window.setProgress(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -31,11 +33,22 @@ public:
                   MainView& view, const Clock& clock, QObject* parent = nullptr);
     ~SendMailModul() override;
 
+    // Where the outcome lines of a login-data mail go: to the connection that asked, and to no other.
+    using ClientReply = std::function<void(const QString& line)>;
+
     // Kind 1 with three empty texts: the address mail; kind 2: the login-data mail to one user. Tells the
-    // client, the protocol log and display 2 how it went; returns when the job is over.
-    void SendMailJob(int kind, const QString& address, const QString& name, const QString& password);
+    // client (through `reply`; without one, whatever client is connected), the protocol log and display 2
+    // how it went; returns when the job is over. One user gets at most one login-data mail in
+    // LoginDataMailInterval: a request within it fails at once.
+    void SendMailJob(int kind, const QString& address, const QString& name, const QString& password,
+                     const ClientReply& reply = {});
     bool SendIPMail();
-    bool SendLoginDataMail(const QString& address, const QString& name, const QString& password);
+    bool SendLoginDataMail(const QString& address, const QString& name, const QString& password,
+                           const ClientReply& reply = {});
+    // A mail job is running; a second one fails at once without disturbing it.
+    bool busy() const { return m_jobWindow != nullptr; }
+
+    static constexpr qint64 LoginDataMailIntervalSeconds = 10 * 60;
 
     // True when a reply beginning with the code arrives before the sixth tick of the reply timer.
     bool WaitForReply(const QString& code);
@@ -76,6 +89,9 @@ private:
     bool transfer(MailWindow& window, const MailIdentity& identity, const QString& mailData,
                   const RecipientSource& recipients, bool addressMail, std::optional<QString>& error);
     void letEventsRun();
+    // True when the user's last login-data mail went out less than LoginDataMailIntervalSeconds ago;
+    // otherwise notes this one.
+    bool loginDataMailTooSoon(const QString& address);
 
     IniFile& m_ini;
     ProtocolLog& m_protocol;
@@ -87,4 +103,5 @@ private:
     QPointer<MailWindow> m_window;
     MailWindow* m_jobWindow = nullptr;
     int m_replyTickMs = ReplyTickMs;
+    QHash<QString, QDateTime> m_lastLoginDataMail;
 };

@@ -127,12 +127,15 @@ void ClientInterpreter::answerLoginDataRequest(int slot)
     m_server.comm().SendToClient(QStringLiteral("[MAILER]Sending mail...."));
     ShowMessage(m_server.view(), QStringLiteral("Sending mail...."), ClientDisplay);
     UserDirectory& users = m_server.users();
-    const quint64 connection = m_server.clientSocket().connectionId();
+    ClientSocketControl& socket = m_server.clientSocket();
+    // The connection may go while the mail is on its way; a later client must not get its answers.
+    const auto toThisConnection = [this, &socket, connection = socket.connectionId()](const QString& line) {
+        if (socket.connectionId() == connection)
+            m_server.comm().SendToClient(line);
+    };
     m_server.mail().SendMailJob(SendMailModul::LoginDataMail, users.GetUserField(UserEMail, slot),
-                                m_server.state().CurrentUserName, users.passwordInClear(slot));
-    // The connection may have gone while the mail was on its way; a new client must not get its answer.
-    if (m_server.clientSocket().connectionId() == connection)
-        m_server.comm().SendToClient(QStringLiteral("[DISCONNECT]Mail sent"));
+                                m_server.state().CurrentUserName, users.passwordInClear(slot), toThisConnection);
+    toThisConnection(QStringLiteral("[DISCONNECT]Mail sent"));
 }
 
 void ClientInterpreter::acceptLogin()

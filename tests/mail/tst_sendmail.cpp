@@ -1,3 +1,4 @@
+#include "Loopback.h"
 #include "MailFixture.h"
 #include "SmtpSink.h"
 #include "TestMain.h"
@@ -6,6 +7,7 @@
 #include "mail/MailTexts.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTimer>
 
 // Both mails against a real SMTP server (aiosmtpd), which keeps what it accepts.
@@ -21,6 +23,7 @@ private slots:
     void hideWindowReleasesWindowAndOpensNoNewOne();
     void loginDataRequestWhileAddressMailWaits();
     void addressMailWhileLoginDataMailWaits();
+    void loginDataRequestWhileAddressMailWaitsForRefusingRelay();
 };
 
 namespace {
@@ -271,6 +274,44 @@ void TestSendMail::addressMailWhileLoginDataMailWaits()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].rcptTos, QStringList{"cleo@example.org"});
     QVERIFY(!f.server.state().LoginMailActive);
+}
+
+void TestSendMail::loginDataRequestWhileAddressMailWaitsForRefusingRelay()
+{
+    MailFixture f;
+    // A loopback address where nothing takes mail: the relay refuses the connection at once.
+    QString refusing;
+    for (const QHostAddress& candidate : loopbackCandidates()) {
+        QTcpServer probe;
+        if (probe.listen(candidate, 25)) {
+            refusing = candidate.toString();
+            break;
+        }
+    }
+    QVERIFY(!refusing.isEmpty());
+    f.setMailSetting("Server", refusing);
+    addThreeUsers(f);
+    QVERIFY(f.connectClient());
+    f.mail().setReplyTickInterval(100);
+    MailWindow& loaded = f.mail().LoadMailWindow();
+    QElapsedTimer asked;
+    qint64 answeredAfter = -1;
+    QObject::connect(&f.client, &QTcpSocket::readyRead, &f.client, [&] { answeredAfter = asked.elapsed(); });
+    // The request comes while the address mail waits for the greeting that cannot come.
+    QObject::connect(&loaded.Timer2(), &QTimer::timeout, &loaded, [&] {
+        if (asked.isValid())
+            return;
+        asked.start();
+        f.mail().SendMailJob(SendMailModul::LoginDataMail, "bert@example.org", "Bert", "two");
+    });
+    QPointer<MailWindow> window = &loaded;
+    // The address mail runs to its end undisturbed.
+    QTRY_VERIFY_WITH_TIMEOUT(!window || window->List1().contains("Fehler beim Versenden aufgetreten"), 10000);
+    QVERIFY(window);
+    QCOMPARE(f.clientLines(), QStringList{"[MAILER]An error occured while sending mail"});
+    QVERIFY(answeredAfter >= 0 && answeredAfter < 1000);
+    QCOMPARE(window->List1().first(), QString("SMTP Error! Time out"));
+    QVERIFY(!window->rows().isEmpty()); // its lines were not cleared by the other job
 }
 
 ROOM_TEST_MAIN(TestSendMail)

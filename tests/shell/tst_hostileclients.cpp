@@ -2,6 +2,7 @@
 #include "Loopback.h"
 #include "ScriptedSmtpServer.h"
 #include "ServerFixture.h"
+#include "SmtpSink.h"
 #include "TestMain.h"
 
 #include <QTcpServer>
@@ -22,6 +23,8 @@ private slots:
     void guessingIsSlowedPerAddress();
     void forgedLogLines_data();
     void forgedLogLines();
+    void oneLoginDataMailPerUserInTenMinutes();
+    void mailOutcomeOnlyToTheAskingConnection();
 };
 
 namespace {
@@ -247,6 +250,63 @@ void TestHostileClients::forgedLogLines()
     QCOMPARE(log.count("\r"), log.count("\r\n"));
     for (const QByteArray& line : log.split('\n'))
         QVERIFY2(!line.startsWith("12.12.2026  10:00"), line.constData());
+}
+
+void TestHostileClients::oneLoginDataMailPerUserInTenMinutes()
+{
+    ServerFixture f;
+    SmtpSink sink;
+    QVERIFY2(sink.isListening(), qPrintable(sink.errorText()));
+    f.server.ini().WriteINI("Server", sink.address(), "SendMail");
+    f.addUser(1, "Anna", "Secret", "anna@example.org");
+    f.addUser(2, "Bert", "Other", "bert@example.org");
+    f.startHosting();
+    const auto ask = [&](const QByteArray& address) {
+        TestClient client;
+        if (!client.connectTo(f.port()))
+            return QStringList{"no connection"};
+        client.send("[AUTHORIZE]" + address);
+        const QStringList answers = client.readUntil("[DISCONNECT]Mail sent", 10000);
+        client.close();
+        client.waitForClose();
+        QTest::qWait(50);
+        return answers;
+    };
+    const QStringList sent{"[MAILER]Sending mail....", "[MAILER]Mail sent", "[DISCONNECT]Mail sent"};
+    const QStringList held{"[MAILER]Sending mail....", "[MAILER]An error occured while sending mail",
+                           "[DISCONNECT]Mail sent"};
+    QCOMPARE(ask("anna@example.org"), sent);
+    QCOMPARE(ask("anna@example.org"), held);
+    QCOMPARE(ask("bert@example.org"), sent); // another user is not held back
+    f.clock.advanceSeconds(9 * 60 + 59);
+    QCOMPARE(ask("anna@example.org"), held);
+    f.clock.advanceSeconds(1);
+    QCOMPARE(ask("anna@example.org"), sent);
+    QCOMPARE(sink.messages().size(), 3);
+    QCOMPARE(f.log().count("SendMail       Login data of Anna not mailed: asked again within 10 minutes"), 2);
+}
+
+void TestHostileClients::mailOutcomeOnlyToTheAskingConnection()
+{
+    ServerFixture f;
+    f.addUser(1, "Anna", "Secret", "anna@example.org");
+    ScriptedSmtpServer relay;
+    f.server.mail().setReplyTickInterval(100);
+    relay.setReply("greeting", {{"220 late\r\n"}, 300});
+    f.server.ini().WriteINI("Server", relay.address(), "SendMail");
+    f.startHosting();
+    TestClient asking;
+    QVERIFY(asking.connectTo(f.port()));
+    asking.send("[AUTHORIZE]anna@example.org");
+    QCOMPARE(asking.readLines(1), QStringList{"[MAILER]Sending mail...."});
+    asking.close();
+    QVERIFY(asking.waitForClose());
+    TestClient next;
+    QTRY_COMPARE(f.server.clientSocket().state(), ClientSocketControl::Listening);
+    QVERIFY(next.connectTo(f.port()));
+    QVERIFY(next.login("Anna", "Secret"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.log().contains("Mail to User Anna"), 5000);
+    QCOMPARE(next.linesWithin(200), QStringList());
 }
 
 ROOM_TEST_MAIN(TestHostileClients)

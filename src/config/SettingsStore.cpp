@@ -1,8 +1,19 @@
 #include "config/SettingsStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+constexpr QFile::Permissions PrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions PrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions Others =
+    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 QSettings openStore()
 {
@@ -13,6 +24,30 @@ QSettings openStore()
 QString storeKey(const QString& section, const QString& key)
 {
     return section + u'/' + key;
+}
+
+// Folder and file come into being private, before the store writes into them: the store keeps the
+// permissions of a file it replaces.
+void createPrivately(const QString& path)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.exists()) {
+        QDir().mkpath(folder.absolutePath());
+        QDir().mkdir(folder.absoluteFilePath(), PrivateFolder);
+    }
+    if (!QFileInfo::exists(path)) {
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+}
+
+bool restrict(const QString& path, QFile::Permissions allowed)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !(info.permissions() & Others))
+        return false;
+    return QFile::setPermissions(path, info.permissions() & allowed);
 }
 
 } // namespace
@@ -27,8 +62,22 @@ QString SettingsStore::GetSetting(const QString& section, const QString& key) co
 
 void SettingsStore::SaveSetting(const QString& section, const QString& key, const QString& value)
 {
+    createPrivately(filePath());
     QSettings store = openStore();
     if (store.status() != QSettings::NoError)
         return; // a store we cannot read is left as it is rather than overwritten
     store.setValue(storeKey(section, key), value);
+}
+
+QString SettingsStore::filePath()
+{
+    return openStore().fileName();
+}
+
+bool SettingsStore::makePrivate()
+{
+    const QString path = filePath();
+    const bool folder = restrict(QFileInfo(path).absolutePath(), PrivateFolder);
+    const bool file = restrict(path, PrivateFile);
+    return folder || file;
 }

@@ -4,6 +4,10 @@
 #include "log/DateTexts.h"
 #include "shell/MainView.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcServer, "roomserver")
+
 RoomServer::RoomServer(const QString& programFolder, MainView& view, const Clock& clock, const NetworkProbe& probe,
                        QObject* parent)
     : QObject(parent), m_programFolder(programFolder), m_view(view), m_clock(clock),
@@ -18,6 +22,9 @@ RoomServer::~RoomServer() = default;
 
 void RoomServer::StartUp()
 {
+    if (SettingsStore::makePrivate())
+        qCWarning(lcServer).noquote() << "the settings store" << SettingsStore::filePath()
+                                      << "and its folder were readable by others; made private to the user";
     const QString com = m_ini.ReadINI(QStringLiteral("COM"), QStringLiteral("Config"));
     if (com.isEmpty()) {
         m_serial.setPortNumber(1);

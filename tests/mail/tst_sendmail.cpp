@@ -103,7 +103,8 @@ void TestSendMail::addressMailReachesEveryUser()
     QStringList expectedSending{"Sending: HELO " + identity.heloDomain, "Sending: mail from: " + identity.sender};
     for (const QString& recipient : recipients)
         expectedSending.append("Sending: rcpt to: " + recipient);
-    expectedSending << "Sending: data" << "Sending: quit";
+    expectedSending << "Sending: data"
+                    << "Sending: quit";
     QCOMPARE(sendingRows(*window), expectedSending);
     const QStringList rows = rowTexts(*window);
     QVERIFY(rows.first().startsWith("Receiving: 220 "));

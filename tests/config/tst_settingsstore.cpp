@@ -1,0 +1,85 @@
+#include "FakeNetworkProbe.h"
+#include "MockClock.h"
+#include "RecordingView.h"
+#include "TestFolder.h"
+#include "TestMain.h"
+#include "config/SettingsStore.h"
+#include "shell/RoomServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+// The store holds the passwords: nobody but its owner may read it.
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newStoreIsPrivate();
+    void startUpTightensAnExistingStore();
+    void privateStoreIsLeftAlone();
+};
+
+void TestSettingsStore::newStoreIsPrivate()
+{
+    TestFolder folder;
+    SettingsStore store;
+    QVERIFY(!QFileInfo::exists(SettingsStore::filePath()));
+    store.SaveSetting("Admin", "Name", "admin");
+    QCOMPARE(store.GetSetting("Admin", "Name"), QString("admin"));
+    QCOMPARE(modeOf(SettingsStore::filePath()), 0600);
+    QCOMPARE(modeOf(folderOf(SettingsStore::filePath())), 0700);
+}
+
+void TestSettingsStore::startUpTightensAnExistingStore()
+{
+    TestFolder folder;
+    const QString path = SettingsStore::filePath();
+    QVERIFY(QDir().mkpath(folderOf(path)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Admin]\nName=admin\n");
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    ::chmod(QFile::encodeName(folderOf(path)).constData(), 0755);
+
+    MockClock clock;
+    FakeNetworkProbe probe;
+    RecordingView view;
+    RoomServer server(folder.path(), view, clock, probe);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("made private"));
+    server.StartUp();
+    QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(modeOf(folderOf(path)), 0700);
+    QCOMPARE(SettingsStore().GetSetting("Admin", "Name"), QString("admin"));
+}
+
+void TestSettingsStore::privateStoreIsLeftAlone()
+{
+    TestFolder folder;
+    SettingsStore().SaveSetting("Admin", "Name", "admin");
+    ::chmod(QFile::encodeName(SettingsStore::filePath()).constData(), 0400);
+    QVERIFY(!SettingsStore::makePrivate());
+    QCOMPARE(modeOf(SettingsStore::filePath()), 0400);
+}
+
+ROOM_TEST_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"

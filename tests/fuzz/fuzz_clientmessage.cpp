@@ -1,21 +1,25 @@
-// Arrivals from the client, before and after login. No client is connected and the serial port is closed, so
-// everything sent is dropped; what the interpreter decides shows in the shared state, the recording window
-// and the protocol log. The first byte chooses the login state, the rest is the arrival as on the wire.
+// Arrivals from a client on a loopback connection, before and after login, through the same socket handlers as
+// in the program. The serial port is closed, so unit characters are dropped; what the interpreter decides shows
+// in the shared state, the recording window, the protocol log and what the client receives. The first byte
+// chooses the case: bit 0 logged in, bit 1 the client leaves right after sending (its close then arrives while
+// the arrival is handled: inside the login scan or a login-data mail's wait), bit 2 the login-data mail of the
+// user was sent a minute ago (so a request is held back). The rest is the arrival as on the wire.
 #include "FakeNetworkProbe.h"
 #include "FuzzApplication.h"
+#include "Loopback.h"
 #include "MockClock.h"
 #include "RecordingView.h"
 #include "TestFolder.h"
 #include "config/Windows1252.h"
 #include "log/DateTexts.h"
-#include "mail/MailSocket.h"
-#include "mail/MailWindow.h"
 #include "mail/SendMailModul.h"
 #include "shell/RoomServer.h"
 #include "users/KeyModul.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <cstddef>
 #include <cstdint>
@@ -57,19 +61,62 @@ public:
                                                                          : *ScramblePassword(user.password, Key);
             users.SaveUser(user.name, stored, user.eMail, slot);
         }
-        logFile = server.protocol().fileNameFor(ShortDateText(clock.now().date()));
-        // The mail socket is kept busy, so a login-data request fails at once instead of waiting for a
-        // mail server: the request is judged here, the mail itself has a target of its own.
-        busyPeer.listen(QHostAddress::LocalHost);
-        server.mail().LoadMailWindow().SendMailSock().connectTo(QStringLiteral("127.0.0.1"), busyPeer.serverPort());
+        // A relay that refuses at once and reply ticks of a millisecond: a login-data mail fails within
+        // moments; the mail itself has a target of its own.
+        server.ini().WriteINI(QStringLiteral("Server"), refusingRelay(), QStringLiteral("SendMail"));
+        server.ini().WriteINI(QStringLiteral("LoginTimeout"), QStringLiteral("0"), QStringLiteral("Config"));
+        server.mail().setReplyTickInterval(1);
+        server.loginThrottle().setSchedule({1000000, 0, 0, 0});
+        server.listener().setPort(0);
+        server.listener().StartHosting();
+    }
+
+    static QString refusingRelay()
+    {
+        for (const QHostAddress& candidate : loopbackCandidates()) {
+            QTcpServer probe;
+            if (probe.listen(candidate, 25))
+                return candidate.toString();
+        }
+        return QStringLiteral("127.0.0.1");
+    }
+
+    // A fresh client connection, taken by the server.
+    void connectClient()
+    {
+        client.abort();
+        runUntil([this] { return server.clientSocket().state() == ClientSocketControl::Listening; });
+        client.connectToHost(QHostAddress::LocalHost, server.listener().listeningPort());
+        FUZZ_CHECK(client.waitForConnected(5000));
+        runUntil([this] { return server.clientSocket().state() == ClientSocketControl::Connected; });
+        received.clear();
+    }
+
+    template <typename Condition> void runUntil(Condition condition)
+    {
+        const QDeadlineTimer deadline(5000);
+        while (!condition()) {
+            FUZZ_CHECK(!deadline.hasExpired());
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+    }
+
+    // Everything the client received, line by line.
+    QStringList clientLines()
+    {
+        received += client.readAll();
+        QStringList lines = Windows1252::decode(received).split(QStringLiteral("\r\n"));
+        lines.removeLast();
+        return lines;
     }
 
     TestFolder folder;
-    QTcpServer busyPeer;
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
     RoomServer server{folder.path(), view, clock, probe};
+    QTcpSocket client;
+    QByteArray received;
     QString logFile;
 };
 
@@ -83,6 +130,7 @@ struct LoginOutcome
 {
     bool loggedIn = false;
     bool answered = false;
+    bool mail = false;
     // The name of the slot examined last: slot 16, free, after a refusal.
     QString userName;
 };
@@ -98,12 +146,12 @@ LoginOutcome expectedLogin(const QString& text)
         if (user.name == QStringLiteral("leer"))
             continue;
         if (user.eMail != QStringLiteral("leer") && !user.eMail.isEmpty() && user.eMail == fields[0])
-            return {false, true, user.name};
+            return {false, true, true, user.name};
         const bool readable = user.name != QStringLiteral("Dora");
         if (readable && fields.size() > 1 && user.name.toLower() == fields[0].toLower() && user.password == fields[1])
-            return {true, false, user.name};
+            return {true, false, false, user.name};
     }
-    return {false, true, QStringLiteral("leer")};
+    return {false, true, false, QStringLiteral("leer")};
 }
 
 struct CommandOutcome
@@ -139,38 +187,86 @@ CommandOutcome expectedCommands(const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
     ensureFuzzApplication();
     static Room room;
+    const bool loggedIn = (data[0] & 1) != 0;
+    const bool leaves = (data[0] & 2) != 0;
+    const bool mailedRecently = (data[0] & 4) != 0;
+    const QByteArray arrival(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+
+    room.connectClient();
+    // No event loop runs here, so what was deleted later is deleted now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SharedState& state = room.server.state();
     state = SharedState();
-    state.ClientLoggedIn = (data[0] & 1) != 0;
+    state.ClientLoggedIn = loggedIn;
     room.view.operatorNotes.clear();
     room.view.clientLed = false;
+    // Ten minutes on, the last login-data mails are forgotten; a minute on, they still count.
+    room.clock.advanceSeconds(mailedRecently ? 60 : 11 * 60);
+    room.logFile = room.server.protocol().fileNameFor(ShortDateText(room.clock.now().date()));
     QFile::remove(room.logFile);
 
-    const QString text = Windows1252::decode(QByteArray(reinterpret_cast<const char*>(data) + 1, size - 1));
-    const bool wasLoggedIn = state.ClientLoggedIn;
-    room.server.interpreter().InterpretClientMessage(text);
+    const quint64 connection = room.server.clientSocket().connectionId();
+    int arrivals = 0;
+    // Connected after the listener's handler, so it runs after it: once it counts, the arrival has been handled.
+    const QMetaObject::Connection counter = QObject::connect(
+        &room.server.clientSocket(), &ClientSocketControl::dataArrival, &room.client, [&arrivals] { ++arrivals; });
+    room.client.write(arrival);
+    room.client.waitForBytesWritten(5000);
+    if (leaves) {
+        QObject::disconnect(counter);
+        room.client.abort();
+        // However the close meets the handling of the arrival, the server ends listening for the next client.
+        room.runUntil([&] { return room.server.clientSocket().state() == ClientSocketControl::Listening; });
+        FUZZ_CHECK(!state.ClientLoggedIn);
+        FUZZ_CHECK(!room.view.clientLed);
+        return 0;
+    }
+    room.runUntil([&] { return arrivals > 0; });
+    QObject::disconnect(counter);
+    const QString text = Windows1252::decode(arrival);
+    if (!loggedIn)
+        room.runUntil([&] { return !room.clientLines().isEmpty(); });
+    FUZZ_CHECK(room.server.clientSocket().connectionId() == connection);
 
-    if (wasLoggedIn) {
+    if (loggedIn) {
         const CommandOutcome expected = expectedCommands(text);
         FUZZ_CHECK(state.ClientLoggedIn);
         FUZZ_CHECK(state.ResetRequested == expected.reset);
         FUZZ_CHECK(room.view.operatorNotes.size() == expected.unknownLines);
         // Two header lines, then one line per processed command line.
         FUZZ_CHECK(logLines(room.logFile) == (expected.processedLines > 0 ? 2 + expected.processedLines : 0));
+        return 0;
+    }
+    const LoginOutcome expected = expectedLogin(text);
+    if (expected.mail)
+        room.runUntil([&] { return room.clientLines().endsWith(QStringLiteral("[DISCONNECT]Mail sent")); });
+    const QStringList lines = room.clientLines();
+    FUZZ_CHECK(state.ClientLoggedIn == expected.loggedIn);
+    FUZZ_CHECK(state.LoginAnswered == expected.answered);
+    FUZZ_CHECK(state.CurrentUserName == expected.userName);
+    FUZZ_CHECK(room.view.clientLed == expected.loggedIn);
+    FUZZ_CHECK(!state.ResetRequested);
+    FUZZ_CHECK(room.view.operatorNotes.isEmpty());
+    if (!text.startsWith(QStringLiteral("[AUTHORIZE]"))) {
+        FUZZ_CHECK(lines == QStringList{QStringLiteral("[ERROR]Unknown Command! Login first!")});
+        FUZZ_CHECK(logLines(room.logFile) == 0);
+    } else if (expected.loggedIn) {
+        // The six labels and the user.
+        FUZZ_CHECK(lines.value(0) == QStringLiteral("[AUTHORIZE]"));
+        FUZZ_CHECK(logLines(room.logFile) == 2 + 7);
+    } else if (expected.mail) {
+        // The relay refuses, or the user was mailed a minute ago: the mail fails either way.
+        FUZZ_CHECK(lines == (QStringList{QStringLiteral("[MAILER]Sending mail...."),
+                                         QStringLiteral("[MAILER]An error occured while sending mail"),
+                                         QStringLiteral("[DISCONNECT]Mail sent")}));
     } else {
-        const LoginOutcome expected = expectedLogin(text);
-        FUZZ_CHECK(state.ClientLoggedIn == expected.loggedIn);
-        FUZZ_CHECK(state.LoginAnswered == expected.answered);
-        FUZZ_CHECK(state.CurrentUserName == expected.userName);
-        FUZZ_CHECK(room.view.clientLed == expected.loggedIn);
-        FUZZ_CHECK(!state.ResetRequested);
-        FUZZ_CHECK(room.view.operatorNotes.isEmpty());
-        // Only an accepted login writes to the log: the six labels and the user.
-        FUZZ_CHECK(logLines(room.logFile) == (expected.loggedIn ? 2 + 7 : 0));
+        // A refusal is one log line, whatever the name holds.
+        FUZZ_CHECK(lines == QStringList{QStringLiteral("[ERROR]Unknown User or Password")});
+        FUZZ_CHECK(logLines(room.logFile) == 2 + 1);
     }
     return 0;
 }

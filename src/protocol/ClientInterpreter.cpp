@@ -112,12 +112,15 @@ void ClientInterpreter::refuseLogin(const QString& peer, const QString& name)
         m_server.comm().SendToClient(refusal);
         return;
     }
-    // A timer, not a wait: the unit polling and the windows go on meanwhile.
+    // A timer, not a wait: the unit polling and the windows go on meanwhile. The hold ends with the answer,
+    // so that an attempt sent as soon as it arrives counts, however early or late the timer fires.
     ClientSocketControl& socket = m_server.clientSocket();
-    QTimer::singleShot(delay, &socket, [this, &socket, refusal, connection = socket.connectionId()] {
-        if (socket.connectionId() == connection && !m_server.state().ClientLoggedIn)
-            m_server.comm().SendToClient(refusal);
-    });
+    QTimer::singleShot(delay, Qt::PreciseTimer, &socket,
+                       [this, &socket, peer, refusal, connection = socket.connectionId()] {
+                           m_server.loginThrottle().answered(peer);
+                           if (socket.connectionId() == connection && !m_server.state().ClientLoggedIn)
+                               m_server.comm().SendToClient(refusal);
+                       });
 }
 
 void ClientInterpreter::answerLoginDataRequest(int slot)

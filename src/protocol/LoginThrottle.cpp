@@ -37,6 +37,13 @@ int LoginThrottle::refused(const QString& address)
     return static_cast<int>(delay);
 }
 
+void LoginThrottle::answered(const QString& address)
+{
+    const auto entry = m_entries.find(address);
+    if (entry != m_entries.end())
+        entry->heldBackUntil = 0;
+}
+
 void LoginThrottle::succeeded(const QString& address)
 {
     m_entries.remove(address);

@@ -32,6 +32,8 @@ public:
     bool isHeldBack(const QString& address) const;
     // Counts a refusal; returns how long its answer waits (0: at once).
     int refused(const QString& address);
+    // The held-back answer has gone out: what the address sends from now on is an attempt again.
+    void answered(const QString& address);
     void succeeded(const QString& address);
     int trackedAddresses() const { return static_cast<int>(m_entries.size()); }
 

@@ -48,6 +48,12 @@ void TestLoginThrottle::heldBackOnlyDuringItsDelay()
     QVERIFY(f.throttle.isHeldBack("10.0.0.1"));
     f.now += 1;
     QVERIFY(!f.throttle.isHeldBack("10.0.0.1"));
+    // The hold also ends when the answer goes out, even if its timer fired a little early.
+    QCOMPARE(f.throttle.refused("10.0.0.1"), 2000);
+    f.now += 1900;
+    f.throttle.answered("10.0.0.1");
+    QVERIFY(!f.throttle.isHeldBack("10.0.0.1"));
+    QCOMPARE(f.throttle.refused("10.0.0.1"), 4000);
 }
 
 void TestLoginThrottle::addressesAreIndependent()

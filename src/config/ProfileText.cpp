@@ -1,0 +1,132 @@
+#include "config/ProfileText.h"
+
+#include "config/Windows1252.h"
+
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+// Text the file holds as itself: every character has a byte, and no blanks around it get lost on reading.
+bool storesAsItself(const QString& text)
+{
+    return text == text.trimmed() && !hasLineBreak(text) && Windows1252::decode(Windows1252::encode(text)) == text;
+}
+
+// A caller's value must not become lines of its own, which could hold other keys or sections: each line break
+// (CR LF, CR or LF) becomes one blank.
+QString oneLine(QString value)
+{
+    return value.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+QString withoutEnclosingQuotes(const QString& value)
+{
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == u'"' || first == u'\'') && value.back() == first)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+// An added line ends like the file's first line that ends in LF (CR LF or LF), CR LF when there is none. A
+// lone CR is kept where it stands but never copied: followed by a line that starts with LF, it would join it.
+QByteArray lineEndOf(const QByteArray& bytes)
+{
+    const qsizetype lf = bytes.indexOf('\n');
+    if (lf < 0 || (lf > 0 && bytes[lf - 1] == '\r'))
+        return QByteArrayLiteral("\r\n");
+    return QByteArrayLiteral("\n");
+}
+
+// Where a key stands in the text, found in one pass over the lines; offsets are byte offsets.
+struct Place
+{
+    qsizetype keyBegin = -1;      // the key's line: its first byte, -1 when the section lacks the key
+    qsizetype keyEnd = -1;        // the end of the key's line without its line end
+    QString key;                  // the key as the file spells it
+    QString value;                // everything after "="
+    qsizetype sectionEnd = -1;    // after the section's last line that is not blank; -1 when no section matches
+    bool sectionEndsOpen = false; // that line ends the file without a line end
+};
+
+Place find(const QByteArray& bytes, const QString& key, const QString& section)
+{
+    Place place;
+    bool inSection = false;
+    qsizetype begin = 0;
+    while (begin < bytes.size()) {
+        qsizetype end = begin;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        qsizetype next = end;
+        if (next < bytes.size())
+            next += bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n' ? 2 : 1;
+
+        // Windows-1252 gives one character per byte, so character positions are byte offsets too.
+        const QString text = Windows1252::decode(bytes.sliced(begin, end - begin));
+        const QString trimmed = text.trimmed();
+        if (trimmed.startsWith(u'[')) {
+            if (inSection)
+                break;
+            const qsizetype close = trimmed.indexOf(u']');
+            inSection = close > 0 && sameName(trimmed.sliced(1, close - 1).trimmed(), section);
+        } else if (!inSection || trimmed.isEmpty()) {
+            begin = next;
+            continue;
+        } else if (!trimmed.startsWith(u';') && !trimmed.startsWith(u'#')) {
+            const qsizetype equals = text.indexOf(u'=');
+            if (equals >= 0 && sameName(text.first(equals).trimmed(), key)) {
+                place.keyBegin = begin;
+                place.keyEnd = end;
+                place.key = text.first(equals).trimmed();
+                place.value = text.sliced(equals + 1);
+                break;
+            }
+        }
+        if (inSection) {
+            place.sectionEnd = next;
+            place.sectionEndsOpen = next == end;
+        }
+        begin = next;
+    }
+    return place;
+}
+
+} // namespace
+
+QString ProfileText::value(const QString& key, const QString& section) const
+{
+    return withoutEnclosingQuotes(find(m_bytes, key, section).value.trimmed());
+}
+
+std::optional<QByteArray> ProfileText::withValue(const QString& key, const QString& value, const QString& section) const
+{
+    if (key.isEmpty() || !storesAsItself(key) || key.contains(u'=') || key.startsWith(u'[') || key.startsWith(u';') ||
+        key.startsWith(u'#') || !storesAsItself(section) || section.contains(u']'))
+        return std::nullopt;
+    const Place place = find(m_bytes, key, section);
+    const QByteArray valueBytes = Windows1252::encode(oneLine(value));
+    if (place.keyBegin >= 0) {
+        QByteArray result = m_bytes;
+        return result.replace(place.keyBegin, place.keyEnd - place.keyBegin,
+                              Windows1252::encode(place.key) + '=' + valueBytes);
+    }
+
+    const QByteArray lineEnd = lineEndOf(m_bytes);
+    const QByteArray line = Windows1252::encode(key) + '=' + valueBytes + lineEnd;
+    QByteArray result = m_bytes;
+    if (place.sectionEnd >= 0)
+        return result.insert(place.sectionEnd, place.sectionEndsOpen ? lineEnd + line : line);
+    if (!result.isEmpty() && !result.endsWith('\n') && !result.endsWith('\r'))
+        result.append(lineEnd);
+    return result.append('[' + Windows1252::encode(section) + ']' + lineEnd + line);
+}

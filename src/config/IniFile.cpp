@@ -17,10 +17,19 @@ std::optional<QByteArray> readWhole(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray content = file.read(IniFile::MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError || content.size() > IniFile::MaxFileSize)
-        return std::nullopt;
-    return content;
+    // In pieces: a buffer of the bound for every read would cost more than the usual file holds.
+    QByteArray content;
+    char piece[16 * 1024];
+    for (;;) {
+        const qint64 got = file.read(piece, sizeof piece);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return content;
+        content.append(piece, got);
+        if (content.size() > IniFile::MaxFileSize)
+            return std::nullopt;
+    }
 }
 
 // Replaces the file only by a completely written copy: a full disk or a crash leaves the old one whole.

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 
 namespace {
 
@@ -52,6 +53,7 @@ private slots:
     void writeKeepsPermissions();
     void fileOverTheSizeBoundIsNeitherReadNorWritten_data();
     void fileOverTheSizeBoundIsNeitherReadNorWritten();
+    void endlessFileIsNeitherReadNorWritten();
 };
 
 void TestIniFile::readsValuesOfAHandEditedFile_data()
@@ -398,6 +400,17 @@ void TestIniFile::fileOverTheSizeBoundIsNeitherReadNorWritten()
     const QByteArray after = folder.readFile("Config.ini");
     QCOMPARE(after == content, !written);
     QCOMPARE(after.size(), written ? size + 5 : size);
+}
+
+void TestIniFile::endlessFileIsNeitherReadNorWritten()
+{
+    TestFolder folder;
+    if (!QFile::link("/dev/zero", folder.iniPath()))
+        QSKIP("no /dev/zero to link to");
+    IniFile ini(folder.iniPath());
+    QCOMPARE(ini.ReadINI("COM", "Config"), QString());
+    ini.WriteINI("COM", "1", "Config");
+    QCOMPARE(QFileInfo(folder.iniPath()).symLinkTarget(), QString("/dev/zero"));
 }
 
 ROOM_TEST_MAIN(TestIniFile)

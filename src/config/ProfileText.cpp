@@ -4,9 +4,9 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b)
+bool sameName(QStringView a, QStringView b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool hasLineBreak(const QString& text)
@@ -47,7 +47,7 @@ QByteArray lineEndOf(const QByteArray& bytes)
     return QByteArrayLiteral("\n");
 }
 
-// Where a key stands in the text, found in one pass over the lines; offsets are byte offsets.
+// Where a key stands in the file, found in one pass over the lines; offsets are byte offsets.
 struct Place
 {
     qsizetype keyBegin = -1;      // the key's line: its first byte, -1 when the section lacks the key
@@ -60,20 +60,21 @@ struct Place
 
 Place find(const QByteArray& bytes, const QString& key, const QString& section)
 {
+    // Windows-1252 gives one character per byte, so positions in the text are byte offsets too.
+    const QString text = Windows1252::decode(bytes);
     Place place;
     bool inSection = false;
     qsizetype begin = 0;
-    while (begin < bytes.size()) {
+    while (begin < text.size()) {
         qsizetype end = begin;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
             ++end;
         qsizetype next = end;
-        if (next < bytes.size())
-            next += bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n' ? 2 : 1;
+        if (next < text.size())
+            next += text[next] == u'\r' && next + 1 < text.size() && text[next + 1] == u'\n' ? 2 : 1;
 
-        // Windows-1252 gives one character per byte, so character positions are byte offsets too.
-        const QString text = Windows1252::decode(bytes.sliced(begin, end - begin));
-        const QString trimmed = text.trimmed();
+        const QStringView line = QStringView(text).sliced(begin, end - begin);
+        const QStringView trimmed = line.trimmed();
         if (trimmed.startsWith(u'[')) {
             if (inSection)
                 break;
@@ -83,12 +84,12 @@ Place find(const QByteArray& bytes, const QString& key, const QString& section)
             begin = next;
             continue;
         } else if (!trimmed.startsWith(u';') && !trimmed.startsWith(u'#')) {
-            const qsizetype equals = text.indexOf(u'=');
-            if (equals >= 0 && sameName(text.first(equals).trimmed(), key)) {
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals >= 0 && sameName(line.first(equals).trimmed(), key)) {
                 place.keyBegin = begin;
                 place.keyEnd = end;
-                place.key = text.first(equals).trimmed();
-                place.value = text.sliced(equals + 1);
+                place.key = line.first(equals).trimmed().toString();
+                place.value = line.sliced(equals + 1).toString();
                 break;
             }
         }

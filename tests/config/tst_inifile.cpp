@@ -50,6 +50,8 @@ private slots:
     void writeChangesExactlyOneLine_data();
     void writeChangesExactlyOneLine();
     void lineBreaksInAValueStayInItsLine();
+    void keyOrSectionThatCannotBeFoundAgainWritesNothing_data();
+    void keyOrSectionThatCannotBeFoundAgainWritesNothing();
     void writeKeepsPermissions();
     void fileOverTheSizeBoundIsNeitherReadNorWritten_data();
     void fileOverTheSizeBoundIsNeitherReadNorWritten();
@@ -356,6 +358,36 @@ void TestIniFile::lineBreaksInAValueStayInItsLine()
              QByteArray(HandEdited).replace("mail.example.org", "relay [Config] COM=9 AutoHost=False"));
     QCOMPARE(ini.ReadINI("COM", "Config"), QString("3"));
     QCOMPARE(ini.ReadINI("AutoHost", "Config"), QString("True"));
+}
+
+void TestIniFile::keyOrSectionThatCannotBeFoundAgainWritesNothing_data()
+{
+    // Each would add a line that a later write could not find, or one that reads as another key or section.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("section");
+    const auto row = [](const char* name, const QString& key, const QString& section) {
+        QTest::newRow(name) << key << section;
+    };
+    row("equals sign in the key", "Co=M", "Config");
+    row("blank before the key", " COM", "Config");
+    row("key starting a comment", ";COM", "Config");
+    row("key starting a section", "[COM]", "Config");
+    row("line break in the key", "CO\nM", "Config");
+    row("key without Windows-1252 code", QStringLiteral("Łódź"), "Config");
+    row("bracket in the section", "COM", "Con]fig");
+    row("blank after the section", "COM", "Config ");
+    row("line break in the section", "COM", "Config\r\n[Other");
+}
+
+void TestIniFile::keyOrSectionThatCannotBeFoundAgainWritesNothing()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, section);
+    TestFolder folder;
+    folder.writeFile("Config.ini", HandEdited);
+    IniFile ini(folder.iniPath());
+    ini.WriteINI(key, "9", section);
+    QCOMPARE(folder.readFile("Config.ini"), HandEdited);
 }
 
 void TestIniFile::writeKeepsPermissions()

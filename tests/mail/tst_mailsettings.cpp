@@ -1,7 +1,7 @@
 #include "FakeNetworkProbe.h"
+#include "MessageBoxRecorder.h"
 #include "MockClock.h"
 #include "TestFolder.h"
-#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 #include "config/IniFile.h"
 #include "mail/MailSettings.h"
@@ -61,9 +61,9 @@ void TestMailSettings::firstOpenWritesTheFourDefaults()
 {
     SettingsWindow s;
     s.open();
-    QCOMPARE(s.folder.readFile("Config.ini"),
-             QByteArray("[SendMail]\r\nServer = localhost\r\nShowWindow = True\r\nHideWindow = False\r\n"
-                        "StartUp = DontMail\r\n"));
+    QCOMPARE(
+        s.folder.readFile("Config.ini"),
+        QByteArray("[SendMail]\r\nServer=localhost\r\nShowWindow=True\r\nHideWindow=False\r\nStartUp=DontMail\r\n"));
     QCOMPARE(s.window->windowTitle(), QString("Mail Settings"));
     QCOMPARE(s.control<QLabel>("Label1")->text(), QString("SMTP Server"));
     QCOMPARE(s.control<QLineEdit>("txtSMTP")->text(), QString("localhost"));

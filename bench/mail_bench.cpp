@@ -2,10 +2,10 @@
 // wall time and processor time of each run, as one JSON object on standard output.
 #include "FakeNetworkProbe.h"
 #include "RecordingView.h"
-#include "log/Clock.h"
-#include "mail/SendMailModul.h"
-#include "shell/RoomServer.h"
-#include "users/KeyModul.h"
+#include "mail/Mailer.h"
+#include "platform/Clock.h"
+#include "server/ServerCore.h"
+#include "users/PasswordScrambler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     FakeNetworkProbe probe;
     RecordingView view;
     view.panels[2] = QStringLiteral("Own IP: 217.80.4.1");
-    RoomServer server(folder.path(), view, clock, probe);
+    ServerCore server(folder.path(), view, clock, probe);
     server.ini().WriteINI("Server", QString::fromLocal8Bit(argv[1]), "SendMail");
     for (int slot = 1; slot <= 16; ++slot)
         server.users().SaveUser(QStringLiteral("user%1").arg(slot), *ScramblePassword("pw", DefaultKeySentence()),
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         const double processorBefore = processorSeconds();
         QElapsedTimer wall;
         wall.start();
-        server.mail().SendMailJob(SendMailModul::AddressMail, {}, {}, {});
+        server.mail().SendMailJob(Mailer::AddressMail, {}, {}, {});
         walls.append(QString::number(wall.nsecsElapsed() / 1e9, 'f', 4));
         processors.append(QString::number(processorSeconds() - processorBefore, 'f', 4));
     }

@@ -1,6 +1,6 @@
 #include "config/ProfileText.h"
 
-#include "config/Windows1252.h"
+#include "platform/Windows1252.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "mail/MailTexts.h"
 
-#include "log/DateTexts.h"
 #include "mail/MailSettings.h"
+#include "platform/DateTexts.h"
 
 #include <QLocale>
 

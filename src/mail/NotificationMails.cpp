@@ -1,16 +1,16 @@
 #include "config/IniFile.h"
-#include "log/Clock.h"
-#include "log/ProtocolLog.h"
-#include "mail/GetDynamicIPModul.h"
+#include "log/ActionLog.h"
+#include "mail/MailProgress.h"
 #include "mail/MailSettings.h"
 #include "mail/MailTexts.h"
-#include "mail/MailWindow.h"
-#include "mail/SendMailModul.h"
-#include "protocol/CommModul.h"
-#include "shell/DisplayModul.h"
-#include "shell/MainView.h"
-#include "shell/SharedState.h"
+#include "mail/Mailer.h"
+#include "mail/OwnAddress.h"
+#include "platform/Clock.h"
+#include "session/CommModul.h"
+#include "session/SharedState.h"
 #include "users/UserDirectory.h"
+#include "view/ServerView.h"
+#include "view/ShowMessage.h"
 
 #include <utility>
 
@@ -23,10 +23,10 @@ const QString SendFailedEntry = QStringLiteral("Fehler beim Versenden aufgetrete
 } // namespace
 
 // The window a job runs on: the job's lines go there, and it stays alive until the job ends.
-class SendMailModul::JobScope
+class Mailer::JobScope
 {
 public:
-    JobScope(SendMailModul& modul, MailWindow& window)
+    JobScope(Mailer& modul, MailProgress& window)
         : m_modul(modul), m_hold(window), m_previous(std::exchange(modul.m_jobWindow, &window))
     {
     }
@@ -35,13 +35,13 @@ public:
     JobScope& operator=(const JobScope&) = delete;
 
 private:
-    SendMailModul& m_modul;
-    MailWindow::Hold m_hold;
-    MailWindow* m_previous;
+    Mailer& m_modul;
+    MailProgress::Hold m_hold;
+    MailProgress* m_previous;
 };
 
-void SendMailModul::SendMailJob(int kind, const QString& address, const QString& name, const QString& password,
-                                const ClientReply& reply)
+void Mailer::SendMailJob(int kind, const QString& address, const QString& name, const QString& password,
+                         const ClientReply& reply)
 {
     SMTPServer = m_ini.ReadINI(QStringLiteral("Server"), QStringLiteral("SendMail"));
     if (kind == AddressMail) {
@@ -71,7 +71,7 @@ void SendMailModul::SendMailJob(int kind, const QString& address, const QString&
     }
 }
 
-bool SendMailModul::loginDataMailTooSoon(const QString& address)
+bool Mailer::loginDataMailTooSoon(const QString& address)
 {
     const QDateTime now = m_clock.now();
     m_lastLoginDataMail.removeIf(
@@ -82,9 +82,9 @@ bool SendMailModul::loginDataMailTooSoon(const QString& address)
     return false;
 }
 
-bool SendMailModul::SendIPMail()
+bool Mailer::SendIPMail()
 {
-    MailWindow& window = LoadMailWindow();
+    MailProgress& window = LoadMailWindow();
     if (busy()) {
         // Another mail is talking on the socket; it keeps socket, timers and window.
         window.addToList(SendFailedEntry);
@@ -92,8 +92,8 @@ bool SendMailModul::SendIPMail()
     }
     const JobScope scope(*this, window);
     const MailIdentity identity = ReadMailIdentity(m_ini);
-    const QString mailData = AddressMailData(identity, m_clock.now(),
-                                             OwnAddressFromPanel(m_view.statusPanel(GetDynamicIPModul::OwnIPPanel)));
+    const QString mailData =
+        AddressMailData(identity, m_clock.now(), OwnAddressFromPanel(m_view.statusPanel(OwnAddress::OwnIPPanel)));
     const RecipientSource allUsers = [this](int index) -> std::optional<QString> {
         const int slot = index + 1;
         const QString eMail = slot <= MAX_USERS ? m_users.GetUserField(UserEMail, slot) : QStringLiteral("leer");
@@ -119,8 +119,8 @@ bool SendMailModul::SendIPMail()
     return sent;
 }
 
-bool SendMailModul::SendLoginDataMail(const QString& address, const QString& name, const QString& password,
-                                      const ClientReply& reply)
+bool Mailer::SendLoginDataMail(const QString& address, const QString& name, const QString& password,
+                               const ClientReply& reply)
 {
     const ClientReply tellClient = reply ? reply : [this](const QString& line) { m_comm.SendToClient(line); };
     if (busy()) {
@@ -128,7 +128,7 @@ bool SendMailModul::SendLoginDataMail(const QString& address, const QString& nam
         tellClient(MailFailed);
         return false;
     }
-    MailWindow& window = LoadMailWindow();
+    MailProgress& window = LoadMailWindow();
     const JobScope scope(*this, window);
     const MailIdentity identity = ReadMailIdentity(m_ini);
     const QString mailData = LoginDataMailData(identity, m_clock.now(), address, name, password);
@@ -153,11 +153,11 @@ bool SendMailModul::SendLoginDataMail(const QString& address, const QString& nam
     return sent;
 }
 
-bool SendMailModul::transfer(MailWindow& window, const MailIdentity& identity, const QString& mailData,
-                             const RecipientSource& recipients, bool addressMail, std::optional<QString>& error)
+bool Mailer::transfer(MailProgress& window, const MailIdentity& identity, const QString& mailData,
+                      const RecipientSource& recipients, bool addressMail, std::optional<QString>& error)
 {
     // The address mail shows its commands and moves the progress bar; the login-data mail shows only replies.
-    MailSocket& socket = window.SendMailSock();
+    SmtpConnection& socket = window.SendMailSock();
     const auto show = [&](const QString& command) {
         if (addressMail)
             showProgress(window, QStringLiteral("Sending: ") + command + CrLf, MailSent);

@@ -1,10 +1,10 @@
 #include "protocol/ClientInterpreter.h"
 
-#include "config/RoomLabels.h"
-#include "shell/DisplayModul.h"
-#include "shell/MainView.h"
-#include "shell/RoomServer.h"
-#include "users/KeyModul.h"
+#include "protocol/RoomLabels.h"
+#include "server/ServerCore.h"
+#include "users/PasswordScrambler.h"
+#include "view/ServerView.h"
+#include "view/ShowMessage.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -30,7 +30,7 @@ const CommandCharacters Commands[] = {
 
 } // namespace
 
-ClientInterpreter::ClientInterpreter(RoomServer& server) : m_server(server) {}
+ClientInterpreter::ClientInterpreter(ServerCore& server) : m_server(server) {}
 
 bool ClientInterpreter::isCommandTag(const QString& tag)
 {
@@ -105,7 +105,7 @@ void ClientInterpreter::refuseLogin(const QString& peer, const QString& name)
     m_server.state().LoginAnswered = true;
     m_server.protocol().WriteProtocol(QStringLiteral("Server"), QStringLiteral("Login refused from ") + peer +
                                                                     QStringLiteral(", user: ") +
-                                                                    ProtocolLog::printable(name.left(LoggedNameLimit)));
+                                                                    ActionLog::printable(name.left(LoggedNameLimit)));
     const QString refusal = QStringLiteral("[ERROR]Unknown User or Password");
     const int delay = m_server.loginThrottle().refused(peer);
     if (delay == 0) {
@@ -114,7 +114,7 @@ void ClientInterpreter::refuseLogin(const QString& peer, const QString& name)
     }
     // A timer, not a wait: the unit polling and the windows go on meanwhile. The hold ends with the answer,
     // so that an attempt sent as soon as it arrives counts, however early or late the timer fires.
-    ClientSocketControl& socket = m_server.clientSocket();
+    TcpClientTransport& socket = m_server.clientSocket();
     QTimer::singleShot(delay, Qt::PreciseTimer, &socket,
                        [this, &socket, peer, refusal, connection = socket.connectionId()] {
                            m_server.loginThrottle().answered(peer);
@@ -130,13 +130,13 @@ void ClientInterpreter::answerLoginDataRequest(int slot)
     m_server.comm().SendToClient(QStringLiteral("[MAILER]Sending mail...."));
     ShowMessage(m_server.view(), QStringLiteral("Sending mail...."), ClientDisplay);
     UserDirectory& users = m_server.users();
-    ClientSocketControl& socket = m_server.clientSocket();
+    TcpClientTransport& socket = m_server.clientSocket();
     // The connection may go while the mail is on its way; a later client must not get its answers.
     const auto toThisConnection = [this, &socket, connection = socket.connectionId()](const QString& line) {
         if (socket.connectionId() == connection)
             m_server.comm().SendToClient(line);
     };
-    m_server.mail().SendMailJob(SendMailModul::LoginDataMail, users.GetUserField(UserEMail, slot),
+    m_server.mail().SendMailJob(Mailer::LoginDataMail, users.GetUserField(UserEMail, slot),
                                 m_server.state().CurrentUserName, users.passwordInClear(slot), toThisConnection);
     toThisConnection(QStringLiteral("[DISCONNECT]Mail sent"));
 }
@@ -144,7 +144,7 @@ void ClientInterpreter::answerLoginDataRequest(int slot)
 void ClientInterpreter::acceptLogin()
 {
     SharedState& state = m_server.state();
-    MainView& view = m_server.view();
+    ServerView& view = m_server.view();
     const QString peer = m_server.clientSocket().peerAddress();
     state.ClientLoggedIn = true;
     state.LoginAnswered = false;

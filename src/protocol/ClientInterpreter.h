@@ -2,14 +2,14 @@
 
 #include <QString>
 
-class RoomServer;
+class ServerCore;
 
 // The client protocol (CommModul's InterpretClientMessage): before login each arrival is one login
 // message; after login it is a sequence of CR LF-ended command lines, each turned into one unit character.
 class ClientInterpreter
 {
 public:
-    explicit ClientInterpreter(RoomServer& server);
+    explicit ClientInterpreter(ServerCore& server);
 
     void InterpretClientMessage(const QString& text);
 
@@ -29,5 +29,5 @@ private:
     void refuseLogin(const QString& peer, const QString& name);
     void answerLoginDataRequest(int slot);
 
-    RoomServer& m_server;
+    ServerCore& m_server;
 };

@@ -1,7 +1,7 @@
 #include "users/AdminAccount.h"
 
 #include "config/SettingsStore.h"
-#include "users/KeyModul.h"
+#include "users/PasswordScrambler.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
-#include "users/KeyModul.h"
+#include "users/PasswordScrambler.h"
 
 namespace {
 

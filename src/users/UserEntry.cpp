@@ -1,6 +1,6 @@
 #include "users/UserEntry.h"
 
-#include "users/KeyModul.h"
+#include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
 
 namespace {

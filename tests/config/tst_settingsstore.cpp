@@ -4,7 +4,7 @@
 #include "TestFolder.h"
 #include "TestMain.h"
 #include "config/SettingsStore.h"
-#include "shell/RoomServer.h"
+#include "server/ServerCore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ void TestSettingsStore::startUpTightensAnExistingStore()
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    RoomServer server(folder.path(), view, clock, probe);
+    ServerCore server(folder.path(), view, clock, probe);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("made private"));
     server.StartUp();
     QCOMPARE(modeOf(path), 0600);

@@ -10,11 +10,11 @@
 #include "MockClock.h"
 #include "RecordingView.h"
 #include "TestFolder.h"
-#include "config/Windows1252.h"
-#include "log/DateTexts.h"
-#include "mail/SendMailModul.h"
-#include "shell/RoomServer.h"
-#include "users/KeyModul.h"
+#include "mail/Mailer.h"
+#include "platform/DateTexts.h"
+#include "platform/Windows1252.h"
+#include "server/ServerCore.h"
+#include "users/PasswordScrambler.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -85,10 +85,10 @@ public:
     void connectClient()
     {
         client.abort();
-        runUntil([this] { return server.clientSocket().state() == ClientSocketControl::Listening; });
+        runUntil([this] { return server.clientSocket().state() == TcpClientTransport::Listening; });
         client.connectToHost(QHostAddress::LocalHost, server.listener().listeningPort());
         FUZZ_CHECK(client.waitForConnected(5000));
-        runUntil([this] { return server.clientSocket().state() == ClientSocketControl::Connected; });
+        runUntil([this] { return server.clientSocket().state() == TcpClientTransport::Connected; });
         received.clear();
     }
 
@@ -114,7 +114,7 @@ public:
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    RoomServer server{folder.path(), view, clock, probe};
+    ServerCore server{folder.path(), view, clock, probe};
     QTcpSocket client;
     QByteArray received;
     QString logFile;
@@ -213,14 +213,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int arrivals = 0;
     // Connected after the listener's handler, so it runs after it: once it counts, the arrival has been handled.
     const QMetaObject::Connection counter = QObject::connect(
-        &room.server.clientSocket(), &ClientSocketControl::dataArrival, &room.client, [&arrivals] { ++arrivals; });
+        &room.server.clientSocket(), &TcpClientTransport::dataArrival, &room.client, [&arrivals] { ++arrivals; });
     room.client.write(arrival);
     room.client.waitForBytesWritten(5000);
     if (leaves) {
         QObject::disconnect(counter);
         room.client.abort();
         // However the close meets the handling of the arrival, the server ends listening for the next client.
-        room.runUntil([&] { return room.server.clientSocket().state() == ClientSocketControl::Listening; });
+        room.runUntil([&] { return room.server.clientSocket().state() == TcpClientTransport::Listening; });
         FUZZ_CHECK(!state.ClientLoggedIn);
         FUZZ_CHECK(!room.view.clientLed);
         return 0;

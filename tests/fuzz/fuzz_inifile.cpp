@@ -14,7 +14,7 @@
 #include "FuzzApplication.h"
 #include "TestFolder.h"
 #include "config/IniFile.h"
-#include "config/Windows1252.h"
+#include "platform/Windows1252.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -6,10 +6,10 @@
 #include "MockClock.h"
 #include "RecordingView.h"
 #include "TestFolder.h"
-#include "config/Windows1252.h"
-#include "mail/MailWindow.h"
-#include "mail/SendMailModul.h"
-#include "shell/RoomServer.h"
+#include "mail/MailProgress.h"
+#include "mail/Mailer.h"
+#include "platform/Windows1252.h"
+#include "server/ServerCore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -27,7 +27,7 @@ qsizetype expectedRows(const QString& text)
     return ends + (text.isEmpty() || text.endsWith(QStringLiteral("\r\n")) ? 0 : 1);
 }
 
-void checkRows(const MailWindow& window, qsizetype before, const QString& text, int kind)
+void checkRows(const MailProgress& window, qsizetype before, const QString& text, int kind)
 {
     FUZZ_CHECK(window.rows().size() - before == expectedRows(text));
     for (qsizetype i = before; i < window.rows().size(); ++i) {
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MockClock clock;
     static FakeNetworkProbe probe;
     static RecordingView view;
-    static RoomServer server(folder.path(), view, clock, probe);
-    SendMailModul& mail = server.mail();
+    static ServerCore server(folder.path(), view, clock, probe);
+    Mailer& mail = server.mail();
 
     FuzzedDataProvider input(data, size);
     const int kind = input.ConsumeIntegralInRange(0, 4);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = Windows1252::decode(QByteArray::fromStdString(input.ConsumeRemainingBytesAsString()));
 
     // The window is used without running events, so its start timer never gets to send anything.
-    MailWindow& window = mail.LoadMailWindow();
+    MailProgress& window = mail.LoadMailWindow();
     window.clearGrid();
     window.clearList();
 

@@ -5,8 +5,8 @@
 #include "TestFolder.h"
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
-#include "config/Windows1252.h"
-#include "users/KeyModul.h"
+#include "platform/Windows1252.h"
+#include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "TestMain.h"
-#include "log/DateTexts.h"
 #include "mail/MailSettings.h"
 #include "mail/MailTexts.h"
+#include "platform/DateTexts.h"
 
 #include <QTimeZone>
 

@@ -129,7 +129,7 @@ void TestSmtpFailures::addressMailFailures()
     FailingServer failing;
     QVERIFY(failing.prepare(f));
 
-    QPointer<MailWindow> window;
+    QPointer<MailProgress> window;
     bool ended = false;
     const Measured measured = measure([&] { ended = f.runAddressMail(window); });
     QVERIFY(ended);
@@ -151,7 +151,7 @@ void TestSmtpFailures::addressMailFailures()
     QCOMPARE(window->rows().last().kind, int(MailFailure));
     QCOMPARE(failing.lastReceived(), lastReceived); // nothing was sent after the failure, not even "quit"
     QVERIFY(!window->Timer2().isActive());
-    QCOMPARE(window->SendMailSock().state(), MailSocket::Closed);
+    QCOMPARE(window->SendMailSock().state(), SmtpConnection::Closed);
     QCOMPARE(f.mail().window(), window.data());
     QVERIFY(f.clientLines().isEmpty());
 }
@@ -170,11 +170,11 @@ void TestSmtpFailures::loginDataMailFailures()
     MailFixture f;
     FailingServer failing;
     QVERIFY(failing.prepare(f));
-    MailWindow& window = f.mail().LoadMailWindow(); // as the mail's first use would
-    QSignalSpy entries(&window, &MailWindow::listAdded);
+    MailProgress& window = f.mail().LoadMailWindow(); // as the mail's first use would
+    QSignalSpy entries(&window, &MailProgress::listAdded);
 
     const Measured measured =
-        measure([&] { f.mail().SendMailJob(SendMailModul::LoginDataMail, "bert@example.org", "Bert", "two"); });
+        measure([&] { f.mail().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", "two"); });
     QVERIFY2(measured.within(minMs, maxMs), measured.text());
     QVERIFY2(measured.sleptWhileWaiting(), measured.text());
 
@@ -206,8 +206,8 @@ void TestSmtpFailures::closeButtonEndsRunningMailWithoutNewWindow()
     server.setReply("greeting", {});
     QVERIFY(server.isListening());
     f.setMailSetting("Server", server.address());
-    QPointer<MailWindow> window = &f.mail().LoadMailWindow();
-    QSignalSpy entries(window.data(), &MailWindow::listAdded);
+    QPointer<MailProgress> window = &f.mail().LoadMailWindow();
+    QSignalSpy entries(window.data(), &MailProgress::listAdded);
     QTimer::singleShot(500, window.data(), [&] { window->CommandButton1_Click(); });
 
     QElapsedTimer elapsed;

@@ -1,7 +1,7 @@
 #include "PseudoTerminal.h"
 #include "ServerFixture.h"
 #include "TestMain.h"
-#include "config/Windows1252.h"
+#include "platform/Windows1252.h"
 
 namespace {
 
@@ -53,10 +53,11 @@ void TestClientCommands::commandsReachTheUnit_data()
     QTest::newRow("switch 3") << QByteArray("[SWITCH3]on\r\n[SWITCH3]off\r\n") << QByteArray("45");
     QTest::newRow("switch 4") << QByteArray("[SWITCH4]on\r\n[SWITCH4]off\r\n") << QByteArray("67");
     QTest::newRow("motor 1") << QByteArray("[MOTOR1]LEFT\r\n[MOTOR1]right\r\n") << QByteArray(":;");
-    QTest::newRow("motor 2 left is the higher code") << QByteArray("[MOTOR2]left\r\n[MOTOR2]right\r\n") << QByteArray("98");
+    QTest::newRow("motor 2 left is the higher code")
+        << QByteArray("[MOTOR2]left\r\n[MOTOR2]right\r\n") << QByteArray("98");
     QTest::newRow("reset ignores its argument") << QByteArray("[RESET]now\r\n") << QByteArray("?");
-    QTest::newRow("second line without line end is dropped") << QByteArray("[SWITCH1]on\r\n[SWITCH2]off")
-                                                            << QByteArray("0");
+    QTest::newRow("second line without line end is dropped")
+        << QByteArray("[SWITCH1]on\r\n[SWITCH2]off") << QByteArray("0");
     QTest::newRow("word that is no argument") << QByteArray("[SWITCH1]maybe\r\n") << QByteArray();
     QTest::newRow("tag is case-sensitive") << QByteArray("[switch1]on\r\n") << QByteArray();
     QTest::newRow("no line end at all") << QByteArray("[SWITCH1]on") << QByteArray();
@@ -82,11 +83,13 @@ void TestClientCommands::displayShowsLineAndRestOfArrival()
 {
     Session s;
     QVERIFY(s.start());
-    s.client.send("[SWITCH1]On\r\n[MOTOR1]left K\xFC" "che\r\n");
+    s.client.send("[SWITCH1]On\r\n[MOTOR1]left K\xFC"
+                  "che\r\n");
     QTRY_COMPARE(s.f.view.displays[1], QString("[MOTOR1]left Kueche\r\n"));
     const QByteArray log = s.f.log();
     QVERIFY(log.contains("Client         [SWITCH1]On"));
-    QVERIFY(log.contains("Client         [MOTOR1]left K\xFC" "che"));
+    QVERIFY(log.contains("Client         [MOTOR1]left K\xFC"
+                         "che"));
 }
 
 void TestClientCommands::errorLineEndsArrival()

@@ -1,6 +1,6 @@
 #include "ServerFixture.h"
 #include "TestMain.h"
-#include "config/Windows1252.h"
+#include "platform/Windows1252.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ void TestClientLogin::login_data()
     QTest::newRow("comma in stored password") << QByteArray("[AUTHORIZE]Carl,a,b") << false;
     QTest::newRow("leer and empty password") << QByteArray("[AUTHORIZE]leer,") << false;
     QTest::newRow("no comma") << QByteArray("[AUTHORIZE]Anna") << false;
-    QTest::newRow("bytes 128 to 255 and NUL")
-        << QByteArray("[AUTHORIZE]\x80\xFF\0\x90,\0", 17) << false;
+    QTest::newRow("bytes 128 to 255 and NUL") << QByteArray("[AUTHORIZE]\x80\xFF\0\x90,\0", 17) << false;
 }
 
 void TestClientLogin::login()
@@ -89,9 +88,9 @@ void TestClientLogin::labelsAfterLogin()
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
     client.send("[AUTHORIZE]Anna,Secret");
-    QCOMPARE(client.readLines(7), (QStringList{"[AUTHORIZE]", "[LABEL_PORT1]Decke", "[LABEL_PORT2]Tisch",
-                                               "[LABEL_PORT3]Wand", "[LABEL_PORT4]", "[LABEL_PORT5]Rollladen",
-                                               "[LABEL_PORT6]Fenster"}));
+    QCOMPARE(client.readLines(7),
+             (QStringList{"[AUTHORIZE]", "[LABEL_PORT1]Decke", "[LABEL_PORT2]Tisch", "[LABEL_PORT3]Wand",
+                          "[LABEL_PORT4]", "[LABEL_PORT5]Rollladen", "[LABEL_PORT6]Fenster"}));
     const QByteArray log = f.log();
     QVERIFY(log.contains("Server         [LABEL_PORT4]"));
     QVERIFY(log.indexOf("[LABEL_PORT6]Fenster") < log.indexOf("User Anna logged in"));
@@ -163,7 +162,7 @@ void TestClientLogin::closeDuringScanLogsNobodyIn()
     f.startHosting();
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
-    QTRY_COMPARE(f.server.clientSocket().state(), ClientSocketControl::Connected);
+    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Connected);
     client.send("[AUTHORIZE]user16,pw");
     client.socket.abort();
     QTRY_VERIFY(f.log().contains("Disconnect") || f.log().contains("logged in"));

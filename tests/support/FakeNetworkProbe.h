@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/NetworkProbe.h"
+#include "platform/NetworkProbe.h"
 
 // Decides online or offline, the host's addresses and those of its interfaces for a test.
 class FakeNetworkProbe : public NetworkProbe

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/Clock.h"
+#include "platform/Clock.h"
 
 // A clock that stands still until the test moves it.
 class MockClock : public Clock

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "shell/MainView.h"
+#include "view/ServerView.h"
 
 #include <QStringList>
 
 // A main window for module tests: it keeps what the modules show so the test can read it.
-class RecordingView : public MainView
+class RecordingView : public ServerView
 {
 public:
     struct Box

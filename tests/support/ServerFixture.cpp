@@ -1,7 +1,7 @@
 #include "ServerFixture.h"
 
-#include "config/Windows1252.h"
-#include "users/KeyModul.h"
+#include "platform/Windows1252.h"
+#include "users/PasswordScrambler.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,7 +14,7 @@ ServerFixture::ServerFixture()
 
 void ServerFixture::startHosting()
 {
-    server.listener().cmdHost_Click();
+    server.listener().toggleHosting();
 }
 
 void ServerFixture::addUser(int slot, const QString& name, const QString& password, const QString& eMail)

@@ -4,7 +4,7 @@
 #include "MockClock.h"
 #include "RecordingView.h"
 #include "TestFolder.h"
-#include "shell/RoomServer.h"
+#include "server/ServerCore.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -26,7 +26,7 @@ public:
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    RoomServer server{folder.path(), view, clock, probe};
+    ServerCore server{folder.path(), view, clock, probe};
 };
 
 // A client on loopback that speaks the protocol's Windows-1252 lines.

@@ -3,11 +3,11 @@
 #include "TestFolder.h"
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
-#include "users/AdminWindows.h"
-#include "users/KeyModul.h"
+#include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
-#include "users/frmAdmin.h"
-#include "users/frmUser.h"
+#include "windows/AdminLoginWindow.h"
+#include "windows/AdminWindows.h"
+#include "windows/UserAdminWindow.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,7 +30,7 @@ struct UserWindowSetup
     SettingsStore store;
     IniFile ini{folder.iniPath()};
     UserDirectory users{store, ini};
-    std::unique_ptr<frmUser> window;
+    std::unique_ptr<UserAdminWindow> window;
 
     void addUsers(const QStringList& names)
     {
@@ -44,9 +44,9 @@ struct UserWindowSetup
         users.SaveUser(name, scrambled(name + "pw"), name.toLower() + "@example.org", number);
     }
     QByteArray storeFile() const { return folder.readFile("settings/RoomControl/Server.conf"); }
-    frmUser& open()
+    UserAdminWindow& open()
     {
-        window = std::make_unique<frmUser>(users, ini);
+        window = std::make_unique<UserAdminWindow>(users, ini);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("user window not exposed");
@@ -119,7 +119,7 @@ struct AdminWindowsSetup
     QLineEdit* box(QWidget* window, const char* name) const { return window->findChild<QLineEdit*>(name); }
     void confirm(QWidget* window) const
     {
-        QTest::mouseClick(window->findChild<QPushButton*>("cmdExit"), Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QPushButton*>("okButton"), Qt::LeftButton);
     }
     void registerAdmin(const QString& name, const QString& password)
     {
@@ -129,9 +129,9 @@ struct AdminWindowsSetup
     void logIn(const QString& name, const QString& password)
     {
         windows.showLogin();
-        auto* login = open<frmAdmin>();
-        QTest::keyClicks(box(login, "Text11"), name);
-        QTest::keyClicks(box(login, "Text12"), password);
+        auto* login = open<AdminLoginWindow>();
+        QTest::keyClicks(box(login, "nameEdit"), name);
+        QTest::keyClicks(box(login, "passwordEdit"), password);
         confirm(login);
     }
 };

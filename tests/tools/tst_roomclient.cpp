@@ -91,7 +91,7 @@ struct Room
     }
     bool linkUnit()
     {
-        f.server.unitLink().cmdConnectUnit_Click();
+        f.server.unitLink().toggleUnitLink();
         QDeadlineTimer deadline(Patience);
         while (!f.server.unitLink().unitConnected() && !deadline.hasExpired())
             QTest::qWait(10);

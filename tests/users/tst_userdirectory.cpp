@@ -2,7 +2,7 @@
 #include "TestMain.h"
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
-#include "users/KeyModul.h"
+#include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "RoomClientSession.h"
 
-#include "config/Windows1252.h"
+#include "platform/Windows1252.h"
 
 namespace {
 

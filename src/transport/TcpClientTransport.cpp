@@ -1,0 +1,190 @@
+#include "transport/TcpClientTransport.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+TcpClientTransport::TcpClientTransport(QObject* parent) : QObject(parent)
+{
+    m_server = new QTcpServer(this);
+    m_server->setMaxPendingConnections(1);
+    connect(m_server, &QTcpServer::newConnection, this, &TcpClientTransport::connectionRequest);
+}
+
+TcpClientTransport::~TcpClientTransport()
+{
+    dropConnection();
+}
+
+TcpClientTransport::State TcpClientTransport::state() const
+{
+    if (m_connection) {
+        switch (m_connection->state()) {
+        case QAbstractSocket::ConnectedState:
+            return Connected;
+        default:
+            return Closing;
+        }
+    }
+    return m_server->isListening() ? Listening : Closed;
+}
+
+void TcpClientTransport::close()
+{
+    m_server->close();
+    dropConnection();
+}
+
+bool TcpClientTransport::listen(quint16 port, QString* error)
+{
+    close();
+    if (m_server->listen(QHostAddress::AnyIPv4, port))
+        return true;
+    if (error)
+        *error = m_server->errorString();
+    return false;
+}
+
+quint16 TcpClientTransport::localPort() const
+{
+    return m_server->serverPort();
+}
+
+void TcpClientTransport::accept()
+{
+    QTcpSocket* incoming = m_server->nextPendingConnection();
+    // Whatever else slipped into the backlog is turned away, never left half-open.
+    while (QTcpSocket* extra = m_server->nextPendingConnection()) {
+        extra->abort();
+        extra->deleteLater();
+    }
+    m_server->close();
+    dropConnection();
+    if (!incoming)
+        return;
+    m_connection = incoming;
+    ++m_connectionId;
+    configureConnection(incoming);
+    connect(incoming, &QTcpSocket::readyRead, this,
+            [this, incoming] { runHandler(incoming, [this] { emit dataArrival(); }); });
+    connect(incoming, &QTcpSocket::disconnected, this,
+            [this, incoming] { runHandler(incoming, [this] { peerGone(); }); });
+    // A connection that fails (keepalive probes unanswered, a reset) ends like one the peer closed.
+    connect(incoming, &QTcpSocket::stateChanged, this, [this, incoming](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState)
+            runHandler(incoming, [this] { peerGone(); });
+    });
+}
+
+void TcpClientTransport::runHandler(QTcpSocket* connection, const std::function<void()>& handler)
+{
+    ++m_runningHandlers[connection];
+    handler();
+    if (--m_runningHandlers[connection] > 0)
+        return;
+    m_runningHandlers.remove(connection);
+    if (m_disposeWhenIdle.remove(connection))
+        connection->deleteLater();
+}
+
+void TcpClientTransport::dispose(QTcpSocket* connection)
+{
+    if (m_runningHandlers.contains(connection))
+        m_disposeWhenIdle.insert(connection);
+    else
+        connection->deleteLater();
+}
+
+void TcpClientTransport::configureConnection(QTcpSocket* connection)
+{
+    connection->setReadBufferSize(MaxBufferedBytes);
+    connection->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int descriptor = static_cast<int>(connection->socketDescriptor());
+    const int idle = KeepAliveIdleSeconds;
+    const int interval = KeepAliveIntervalSeconds;
+    const int probes = KeepAliveProbes;
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+qintptr TcpClientTransport::connectionDescriptor() const
+{
+    return m_connection ? m_connection->socketDescriptor() : -1;
+}
+
+QString TcpClientTransport::peerAddress() const
+{
+    if (!m_connection)
+        return {};
+    const QHostAddress address = m_connection->peerAddress();
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+QByteArray TcpClientTransport::takeReceived()
+{
+    return m_connection ? m_connection->readAll() : QByteArray();
+}
+
+void TcpClientTransport::send(const QByteArray& bytes)
+{
+    if (!m_connection || m_connection->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_connection->bytesToWrite() + bytes.size() > MaxBufferedBytes) {
+        hangUp(); // a peer that does not read
+        return;
+    }
+    m_connection->write(bytes);
+}
+
+void TcpClientTransport::peerGone()
+{
+    if (m_reportedGone == m_connectionId)
+        return;
+    m_reportedGone = m_connectionId;
+    emit closedByPeer();
+}
+
+void TcpClientTransport::hangUp()
+{
+    if (!m_connection)
+        return;
+    m_connection->disconnect(this);
+    m_connection->abort();
+    // Reported from the event loop: the sender is in the middle of its own work.
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection = m_connectionId] {
+            if (m_connectionId == connection)
+                peerGone();
+        },
+        Qt::QueuedConnection);
+}
+
+void TcpClientTransport::dropConnection()
+{
+    if (!m_connection)
+        return;
+    QTcpSocket* connection = m_connection;
+    m_connection = nullptr;
+    ++m_connectionId;
+    connection->disconnect(this);
+    if (connection->state() == QAbstractSocket::ConnectedState) {
+        // Hand what is still queued to the system before the socket goes.
+        while (connection->bytesToWrite() > 0 && connection->waitForBytesWritten(1000)) {
+        }
+        // End our direction first: the peer reads everything sent, then the end of the stream, and no
+        // unread input of ours can turn the close into a reset that discards it.
+        ::shutdown(static_cast<int>(connection->socketDescriptor()), SHUT_WR);
+        while (connection->waitForReadyRead(0))
+            connection->readAll();
+    }
+    connection->abort();
+    dispose(connection);
+}

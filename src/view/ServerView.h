@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// What the modules ask of the main window. The real window implements it; tests hand the modules a
+// recording fake, so no module needs a widget.
+class ServerView
+{
+public:
+    enum class BoxIcon { None, Information, Exclamation };
+
+    virtual ~ServerView() = default;
+
+    // Display 1 (unit messages) or 2 (client messages); longText is true for texts over 32 characters.
+    virtual void setDisplayText(int display, const QString& text, bool longText) = 0;
+    virtual void setClientLed(bool active) = 0;
+    virtual void setUnitLed(bool active) = 0;
+    virtual void setHostPicture(bool active) = 0;
+    virtual void setConnectUnitPicture(bool active) = 0;
+    virtual void setConnectUnitEnabled(bool enabled) = 0;
+    virtual bool connectUnitEnabled() const = 0;
+    virtual void setPortMenuEnabled(bool enabled) = 0;
+    virtual void setClientFrameCaption(const QString& caption) = 0;
+    // Panels 1 to 4 of the status bar.
+    virtual void setStatusPanel(int panel, const QString& text) = 0;
+    virtual QString statusPanel(int panel) const = 0;
+    // Offline mode: "&Mail..." disabled, "Send &Mails" hidden, the note shown.
+    virtual void enterOfflineMode() = 0;
+    // A modal box with an OK button and the application's title; other events run while it is open.
+    virtual void showMessageBox(const QString& text, BoxIcon icon) = 0;
+    // One non-modal box for the operator; a later call replaces its text while it is open.
+    virtual void notifyOperator(const QString& text) = 0;
+    virtual void openAdminRegistration() = 0;
+    // Shows the loaded mail window, modeless.
+    virtual void showMailWindow() = 0;
+};

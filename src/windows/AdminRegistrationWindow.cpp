@@ -1,0 +1,60 @@
+#include "windows/AdminRegistrationWindow.h"
+
+#include "users/AdminAccount.h"
+#include "windows/EntryBox.h"
+#include "windows/MessageBox.h"
+#include "windows/PictureButton.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AdminRegistrationWindow::AdminRegistrationWindow(AdminAccount& account, QWidget* parent)
+    : QDialog(parent), m_account(account)
+{
+    setObjectName(QStringLiteral("AdminRegistrationWindow"));
+    setWindowTitle(QStringLiteral("Admin Registration"));
+
+    m_text1 = entryBox("nameEdit", false);
+    m_text2 = entryBox("passwordEdit", true);
+    m_text3 = entryBox("repeatEdit", true);
+    m_exitButton = pictureButton(QString(), "ok", "okButton");
+    m_exitButton->setDefault(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(entryLabel(QStringLiteral("Name"), "offlineNote"), m_text1);
+    form->addRow(entryLabel(QStringLiteral("Password"), "passwordLabel"), m_text2);
+    form->addRow(entryLabel(QStringLiteral("Repeat Password"), "repeatLabel"), m_text3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_exitButton, 0, Qt::AlignRight);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_exitButton, &QPushButton::clicked, this, &AdminRegistrationWindow::exitProgram);
+}
+
+void AdminRegistrationWindow::exitProgram()
+{
+    switch (m_account.Register(m_text1->text(), m_text2->text(), m_text3->text())) {
+    case AdminAccount::Registration::Cancelled:
+    case AdminAccount::Registration::Stored:
+        close();
+        return;
+    case AdminAccount::Registration::RepeatEntries:
+        refuse(QStringLiteral("Repeat entries!"));
+        return;
+    case AdminAccount::Registration::PasswordTooLong:
+        refuse(m_account.passwordTooLongText());
+        return;
+    }
+}
+
+void AdminRegistrationWindow::refuse(const QString& message)
+{
+    MessageBox::show(this, message, QMessageBox::Warning);
+    m_text2->clear();
+    m_text3->clear();
+    m_text2->setFocus();
+}

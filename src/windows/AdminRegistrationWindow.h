@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class AdminAccount;
+class QLineEdit;
+class QPushButton;
+
+// "Admin Registration": sets the administrator's name and password. However it closes, it emits
+// QDialog::finished, on which its owner shows the main window again.
+class AdminRegistrationWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AdminRegistrationWindow(AdminAccount& account, QWidget* parent = nullptr);
+
+private:
+    void exitProgram();
+    void refuse(const QString& message);
+
+    AdminAccount& m_account;
+    QLineEdit* m_text1 = nullptr;
+    QLineEdit* m_text2 = nullptr;
+    QLineEdit* m_text3 = nullptr;
+    QPushButton* m_exitButton = nullptr;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "users/AdminAccount.h"
+
+class IniFile;
+class SettingsStore;
+class UserDirectory;
+class QWidget;
+class AdminLoginWindow;
+class AdminRegistrationWindow;
+class UserAdminWindow;
+
+// The administrator registration, the administrator login and the user administration, and what they
+// do to each other and to the main window. Each window is created on first use and released when it
+// closes; the user window loaded hidden by a registration stays loaded until it closes. The windows are
+// windows of their own on top of the main window, which releases any that is still pending at its end.
+class AdminWindows : public QObject
+{
+    Q_OBJECT
+
+public:
+    AdminWindows(QWidget& mainWindow, SettingsStore& store, const IniFile& ini, UserDirectory& users,
+                 QObject* parent = nullptr);
+    ~AdminWindows() override;
+
+    // Hides the main window and the user window (loading the latter, which initialises a directory never
+    // initialised); the main window comes back when the registration closes.
+    void showRegistration();
+    // A successful login shows the user window.
+    void showLogin();
+
+private:
+    void showUserWindow();
+    UserAdminWindow* userWindow();
+    static void bringUp(QWidget* window);
+
+    QWidget& m_mainWindow;
+    const IniFile& m_ini;
+    UserDirectory& m_users;
+    AdminAccount m_account;
+    QPointer<AdminRegistrationWindow> m_registration;
+    QPointer<AdminLoginWindow> m_login;
+    QPointer<UserAdminWindow> m_user;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "mail/MailProgress.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+// The mail window ("Sending eMails"): shows a loaded MailProgress and hands it its button clicks. It opens
+// in the compact view; cmdDefault shows the dialogue grid as well. Once its MailProgress is released the
+// widget keeps what it shows until it is closed.
+class MailProgressWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MailProgressWindow(MailProgress& window, QWidget* parent = nullptr);
+
+    MailProgress* mailWindow() const { return m_window; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void addRow(const MailRow& row);
+    void cmdDefault_Click();
+    void CommandButton1_Click();
+
+    QPointer<MailProgress> m_window;
+    QLabel* m_label3 = nullptr;
+    QGroupBox* m_frame1 = nullptr;
+    QProgressBar* m_progressBar1 = nullptr;
+    QTableWidget* m_flex1 = nullptr;
+    QListWidget* m_list1 = nullptr;
+    QPushButton* m_cmdDefault = nullptr;
+    QPushButton* m_commandButton1 = nullptr;
+};

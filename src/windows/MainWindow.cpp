@@ -1,0 +1,300 @@
+#include "windows/MainWindow.h"
+
+#include "platform/Clock.h"
+#include "platform/DateTexts.h"
+#include "server/ServerCore.h"
+#include "windows/AdminWindows.h"
+#include "windows/LcdDisplay.h"
+#include "windows/LedIndicator.h"
+#include "windows/MailProgressWindow.h"
+#include "windows/MailSettingsWindow.h"
+#include "windows/MessageBox.h"
+#include "windows/PictureButton.h"
+#include "windows/PortSettingsWindow.h"
+#include "windows/RoomSettingsWindow.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString StatusText = QStringLiteral("Raumkomponentensteuerung über TCP/IP");
+const char* const PanelNames[4] = {"statusText", "ownAddressPanel", "portPanel", "clockPanel"};
+
+} // namespace
+
+MainWindow::MainWindow(const QString& programFolder, const Clock& clock, const NetworkProbe& probe, QWidget* parent)
+    : QMainWindow(parent), m_server(std::make_unique<ServerCore>(programFolder, *this, clock, probe))
+{
+    setWindowTitle(QStringLiteral("Tessaro TCP-Server"));
+    setObjectName(QStringLiteral("MainWindow"));
+    buildMenu();
+
+    m_unitButton = pictureButton(QStringLiteral("Connect / Disconnect"), "unit-idle", "unitButton");
+    m_hostButton = pictureButton(QStringLiteral("Host / Disconnect"), "client-idle", "hostButton");
+    m_unitDisplay = new LcdDisplay;
+    m_unitDisplay->setObjectName(QStringLiteral("unitDisplay"));
+    m_clientDisplay = new LcdDisplay;
+    m_clientDisplay->setObjectName(QStringLiteral("clientDisplay"));
+    m_clientLed = new LedIndicator;
+    m_clientLed->setObjectName(QStringLiteral("clientLed"));
+    m_unitLed = new LedIndicator;
+    m_unitLed->setObjectName(QStringLiteral("unitLed"));
+    m_unitDisplay->setText(QStringLiteral("waiting..."), false);
+    m_clientDisplay->setText(QStringLiteral("waiting..."), false);
+
+    auto* frame1 = buildFrame(QStringLiteral("Unit Messages"), m_unitButton, QStringLiteral("Unit active:"), m_unitLed,
+                              m_unitDisplay);
+    frame1->setObjectName(QStringLiteral("unitFrame"));
+    m_frmClient = buildFrame(QStringLiteral("Client Messages"), m_hostButton, QStringLiteral("Client active:"),
+                             m_clientLed, m_clientDisplay);
+    m_frmClient->setObjectName(QStringLiteral("clientFrame"));
+
+    m_label1 = new QLabel(QStringLiteral("NOTE: If you wish the Server to be online, please close Tessaro Server, "
+                                         "build up a connection to the net and restart Tessaro Server."));
+    m_label1->setObjectName(QStringLiteral("offlineNote"));
+    m_label1->setWordWrap(true);
+    m_label1->hide();
+
+    m_exitButton = pictureButton(QStringLiteral("Exit"), "exit", "exitButton");
+    auto* exitRow = new QHBoxLayout;
+    exitRow->addWidget(m_label1, 1);
+    exitRow->addWidget(m_exitButton, 0, Qt::AlignRight | Qt::AlignBottom);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(frame1);
+    layout->addWidget(m_frmClient);
+    layout->addLayout(exitRow);
+    setCentralWidget(central);
+    setMinimumWidth(600);
+
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel;
+        m_panels[i]->setObjectName(QLatin1String(PanelNames[i]));
+        m_panels[i]->setContentsMargins(6, 0, 6, 0);
+        statusBar()->addPermanentWidget(m_panels[i], i == 0 ? 1 : 0);
+    }
+    m_panels[0]->setText(StatusText);
+    m_panels[0]->setToolTip(StatusText);
+
+    connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
+    connect(m_hostButton, &QPushButton::clicked, this, [this] { m_server->listener().toggleHosting(); });
+    connect(m_unitButton, &QPushButton::clicked, this, [this] { m_server->unitLink().toggleUnitLink(); });
+    m_clockTimer.setInterval(60000);
+    connect(&m_clockTimer, &QTimer::timeout, this, &MainWindow::clockTick);
+    m_clockTimer.start();
+
+    m_adminWindows = std::make_unique<AdminWindows>(*this, m_server->settings(), m_server->ini(), m_server->users());
+    connect(m_mnuUser, &QAction::triggered, m_adminWindows.get(), &AdminWindows::showLogin);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenu()
+{
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
+    settings->setObjectName(QStringLiteral("mnuSettings"));
+    m_mnuMailSettings = settings->addAction(QStringLiteral("&Mail..."));
+    m_mnuMailSettings->setObjectName(QStringLiteral("mnuMailSettings"));
+    m_mnuPortSettings = settings->addAction(QStringLiteral("&Port..."));
+    m_mnuPortSettings->setObjectName(QStringLiteral("mnuPortSettings"));
+    m_mnuRoomSettings = settings->addAction(QStringLiteral("&Room..."));
+    m_mnuRoomSettings->setObjectName(QStringLiteral("mnuRoomSettings"));
+    m_mnuUser = settings->addAction(QStringLiteral("&User..."));
+    m_mnuUser->setObjectName(QStringLiteral("mnuUser"));
+    m_mnuSend = menuBar()->addAction(QStringLiteral("Send &Mails"));
+    m_mnuSend->setObjectName(QStringLiteral("mnuSend"));
+    m_mnuInfo = menuBar()->addAction(QStringLiteral("&?"));
+    m_mnuInfo->setObjectName(QStringLiteral("mnuInfo"));
+
+    connect(m_mnuPortSettings, &QAction::triggered, this, &MainWindow::mnuPortSettings_Click);
+    connect(m_mnuRoomSettings, &QAction::triggered, this, &MainWindow::mnuRoomSettings_Click);
+    connect(m_mnuMailSettings, &QAction::triggered, this, &MainWindow::mnuMailSettings_Click);
+    connect(m_mnuSend, &QAction::triggered, this, &MainWindow::mnuSend_Click);
+    connect(m_mnuInfo, &QAction::triggered, this, &MainWindow::mnuInfo_Click);
+}
+
+QGroupBox* MainWindow::buildFrame(const QString& title, QPushButton* button, const QString& ledCaption,
+                                  LedIndicator* led, LcdDisplay* display)
+{
+    auto* frame = new QGroupBox(title);
+    auto* row = new QHBoxLayout;
+    row->addWidget(button);
+    row->addStretch();
+    row->addWidget(new QLabel(ledCaption));
+    row->addWidget(led);
+    auto* column = new QVBoxLayout(frame);
+    column->addLayout(row);
+    column->addWidget(display);
+    return frame;
+}
+
+void MainWindow::StartUp()
+{
+    m_server->StartUp();
+}
+
+void MainWindow::exitProgram()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_clockTimer.stop();
+    m_server->Shutdown();
+    emit shutdownFinished();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    exitProgram();
+    event->accept();
+}
+
+void MainWindow::clockTick()
+{
+    setStatusPanel(4, TimeText(m_server->clock().now().time()));
+}
+
+void MainWindow::mnuInfo_Click()
+{
+    MessageBox::show(this, ServerCore::infoText(), QMessageBox::Information, QStringLiteral("Info"));
+}
+
+void MainWindow::mnuPortSettings_Click()
+{
+    if (!m_server->portSettingsAllowed())
+        return;
+    if (!m_portSettings)
+        m_portSettings = new PortSettingsWindow(*m_server, this);
+    m_portSettings->show();
+    m_portSettings->raise();
+}
+
+void MainWindow::mnuRoomSettings_Click()
+{
+    if (!m_roomSettings)
+        m_roomSettings = new RoomSettingsWindow(*m_server, this);
+    m_roomSettings->show();
+    m_roomSettings->raise();
+}
+
+void MainWindow::mnuMailSettings_Click()
+{
+    if (!m_mailSettings)
+        m_mailSettings = new MailSettingsWindow(m_server->ini(), this);
+    m_mailSettings->show();
+    m_mailSettings->raise();
+}
+
+void MainWindow::mnuSend_Click()
+{
+    m_server->mail().SendMailsCommand();
+}
+
+void MainWindow::setDisplayText(int display, const QString& text, bool longText)
+{
+    (display == 1 ? m_unitDisplay : m_clientDisplay)->setText(text, longText);
+}
+
+void MainWindow::setClientLed(bool active)
+{
+    m_clientLed->setActive(active);
+}
+
+void MainWindow::setUnitLed(bool active)
+{
+    m_unitLed->setActive(active);
+}
+
+void MainWindow::setHostPicture(bool active)
+{
+    m_hostButton->setIcon(picture(active ? "client-active" : "client-idle"));
+}
+
+void MainWindow::setConnectUnitPicture(bool active)
+{
+    m_unitButton->setIcon(picture(active ? "unit-active" : "unit-idle"));
+}
+
+void MainWindow::setConnectUnitEnabled(bool enabled)
+{
+    m_unitButton->setEnabled(enabled);
+}
+
+bool MainWindow::connectUnitEnabled() const
+{
+    return m_unitButton->isEnabled();
+}
+
+void MainWindow::setPortMenuEnabled(bool enabled)
+{
+    m_mnuPortSettings->setEnabled(enabled);
+}
+
+void MainWindow::setClientFrameCaption(const QString& caption)
+{
+    m_frmClient->setTitle(caption);
+}
+
+void MainWindow::setStatusPanel(int panel, const QString& text)
+{
+    if (panel >= 1 && panel <= 4)
+        m_panels[panel - 1]->setText(text);
+}
+
+QString MainWindow::statusPanel(int panel) const
+{
+    return panel >= 1 && panel <= 4 ? m_panels[panel - 1]->text() : QString();
+}
+
+void MainWindow::enterOfflineMode()
+{
+    m_mnuMailSettings->setEnabled(false);
+    m_mnuSend->setVisible(false);
+    m_label1->show();
+}
+
+void MainWindow::showMessageBox(const QString& text, BoxIcon icon)
+{
+    const QMessageBox::Icon boxIcon = icon == BoxIcon::Exclamation   ? QMessageBox::Warning
+                                      : icon == BoxIcon::Information ? QMessageBox::Information
+                                                                     : QMessageBox::NoIcon;
+    MessageBox::show(this, text, boxIcon);
+}
+
+void MainWindow::notifyOperator(const QString& text)
+{
+    if (!m_operatorNote) {
+        m_operatorNote =
+            new QMessageBox(QMessageBox::NoIcon, MessageBox::applicationTitle(), text, QMessageBox::Ok, this);
+        m_operatorNote->setObjectName(QStringLiteral("operatorNote"));
+        m_operatorNote->setAttribute(Qt::WA_DeleteOnClose);
+        m_operatorNote->setModal(false);
+    }
+    m_operatorNote->setText(text);
+    m_operatorNote->show();
+}
+
+void MainWindow::openAdminRegistration()
+{
+    m_adminWindows->showRegistration();
+}
+
+void MainWindow::showMailWindow()
+{
+    MailProgress* window = m_server->mail().window();
+    if (!window)
+        return;
+    // A widget of a released window stays on screen beside the new one until it is closed.
+    if (!m_sendMail || m_sendMail->mailWindow() != window)
+        m_sendMail = new MailProgressWindow(*window, this);
+    m_sendMail->show();
+    m_sendMail->raise();
+}

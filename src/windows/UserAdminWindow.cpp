@@ -1,0 +1,316 @@
+#include "windows/UserAdminWindow.h"
+
+#include "users/PasswordScrambler.h"
+#include "users/UserDirectory.h"
+#include "users/UserEntry.h"
+#include "windows/EntryBox.h"
+#include "windows/MessageBox.h"
+#include "windows/PictureButton.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int entryWidth = 210;
+
+const QString NamePrompt = QStringLiteral("Please enter a User's name.");
+const QString PasswordPrompt = QStringLiteral("Please enter a password.");
+const QString RepeatPrompt = QStringLiteral("Please repeat the password.");
+const QString EMailPrompt = QStringLiteral("Please enter email address.");
+
+// A key that enters or removes text; moving between controls, confirming and leaving are not typing.
+bool isTyping(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        return !key.text().isEmpty();
+    }
+}
+
+QPushButton* okButton(const char* objectName)
+{
+    auto* button = new QPushButton(QStringLiteral("OK"));
+    button->setObjectName(QLatin1String(objectName));
+    button->hide();
+    return button;
+}
+
+} // namespace
+
+UserAdminWindow::UserAdminWindow(UserDirectory& users, const IniFile& ini, QWidget* parent)
+    : QDialog(parent), m_users(users), m_ini(ini)
+{
+    setObjectName(QStringLiteral("UserAdminWindow"));
+    setWindowTitle(QStringLiteral("User"));
+    buildControls();
+    m_cmdOKUser->setDefault(true);
+
+    const QList<ListedUser> listed = m_users.OpenUserList();
+    for (const ListedUser& user : listed)
+        addEntry(user.name, user.slot);
+    if (!listed.isEmpty())
+        showCount();
+}
+
+void UserAdminWindow::buildControls()
+{
+    auto* menuBar = new QMenuBar;
+    QAction* mnuChgAdmin = menuBar->addAction(QStringLiteral("&Change Admin"));
+    mnuChgAdmin->setObjectName(QStringLiteral("mnuChgAdmin"));
+    connect(mnuChgAdmin, &QAction::triggered, this, &UserAdminWindow::changeAdminRequested);
+
+    m_lstUser = new QListWidget;
+    m_lstUser->setObjectName(QStringLiteral("lstUser"));
+    m_lstUser->setMinimumWidth(170);
+
+    m_cmdOK2 = okButton("cmdOK2");
+    m_cmdOK3 = okButton("cmdOK3");
+    // The column keeps its place while its controls are hidden, so nothing moves between the modes.
+    auto* column = new QWidget;
+    column->setFixedWidth(entryWidth);
+    auto* boxes = new QVBoxLayout(column);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = "txtUser" + QByteArray::number(i + 1);
+        m_txtUser[i] = entryBox(name.constData(), false);
+        m_txtUser[i]->installEventFilter(this);
+        m_txtUser[i]->hide();
+        boxes->addWidget(m_txtUser[i]);
+        // Box 2 is never shown with cmdOK2, so cmdOK2 comes right below box 1.
+        if (i == 1)
+            boxes->addWidget(m_cmdOK2, 0, Qt::AlignRight);
+    }
+    boxes->addWidget(m_cmdOK3, 0, Qt::AlignRight);
+    boxes->addStretch();
+
+    m_cmdNewUser = pictureButton(QStringLiteral("New User"), "new-user", "cmdNewUser");
+    m_cmdEditUser = pictureButton(QStringLiteral("Edit User"), "edit-user", "cmdEditUser");
+    m_cmdDelUser = pictureButton(QStringLiteral("Delete User"), "delete-user", "cmdDelUser");
+    m_cmdOKUser = pictureButton(QStringLiteral("Exit"), "exit", "cmdOKUser");
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser, m_cmdOKUser})
+        button->setMinimumWidth(140);
+    for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    buttons->addWidget(m_cmdOKUser);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(m_lstUser);
+    layout->addWidget(column);
+    layout->addLayout(buttons);
+
+    connect(m_cmdNewUser, &QPushButton::clicked, this, &UserAdminWindow::cmdNewUser_Click);
+    connect(m_cmdOK2, &QPushButton::clicked, this, &UserAdminWindow::cmdOK2_Click);
+    connect(m_cmdEditUser, &QPushButton::clicked, this, &UserAdminWindow::cmdEditUser_Click);
+    connect(m_cmdOK3, &QPushButton::clicked, this, &UserAdminWindow::cmdOK3_Click);
+    connect(m_cmdDelUser, &QPushButton::clicked, this, &UserAdminWindow::cmdDelUser_Click);
+    connect(m_cmdOKUser, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void UserAdminWindow::SetMode(const QString& mode)
+{
+    QLineEdit* const box1 = m_txtUser[0];
+    if (mode == QStringLiteral("newuser")) {
+        box1->setEchoMode(QLineEdit::Normal);
+        box1->setText(NamePrompt);
+        box1->show();
+        m_txtUser[1]->hide();
+        m_txtUser[2]->hide();
+        m_cmdOK2->show();
+        m_cmdOK3->hide();
+        m_lstUser->setEnabled(false);
+        box1->setFocus();
+    } else if (mode == QStringLiteral("useredit")) {
+        box1->setEchoMode(QLineEdit::Normal);
+        box1->setText(PasswordPrompt);
+        m_txtUser[1]->setEchoMode(QLineEdit::Normal);
+        m_txtUser[1]->setText(RepeatPrompt);
+        m_txtUser[2]->setText(EMailPrompt);
+        for (QLineEdit* box : m_txtUser)
+            box->show();
+        m_cmdOK2->hide();
+        m_cmdOK3->show();
+        m_lstUser->setEnabled(false);
+        m_cmdNewUser->setEnabled(false);
+        box1->setFocus();
+    } else if (mode == QStringLiteral("normal")) {
+        for (QLineEdit* box : m_txtUser)
+            box->hide();
+        m_cmdOK2->hide();
+        m_cmdOK3->hide();
+        m_lstUser->setEnabled(true);
+        m_cmdNewUser->setEnabled(true);
+    }
+}
+
+bool UserAdminWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isTyping(*static_cast<QKeyEvent*>(event))) {
+        for (int i = 0; i < 3; ++i) {
+            if (watched == m_txtUser[i])
+                txtUser_KeyPress(i + 1);
+        }
+    }
+    return QDialog::eventFilter(watched, event); // the box then takes the key as usual
+}
+
+void UserAdminWindow::txtUser_KeyPress(int index)
+{
+    QLineEdit* const box = m_txtUser[index - 1];
+    switch (index) {
+    case 1:
+        if (box->text() == PasswordPrompt) {
+            box->clear();
+            m_cmdOK3->setDefault(true);
+            box->setEchoMode(QLineEdit::Password);
+        } else if (box->text() == NamePrompt) {
+            box->clear();
+            m_cmdOK2->setDefault(true);
+        }
+        m_passwordTyped = true; // typing the name sets it too
+        break;
+    case 2:
+        if (box->text() == RepeatPrompt) {
+            box->clear();
+            box->setEchoMode(QLineEdit::Password);
+        }
+        m_cmdOK3->setDefault(true);
+        m_repeatTyped = true;
+        break;
+    case 3:
+        if (box->text() == EMailPrompt)
+            box->clear();
+        m_cmdOK3->setDefault(true);
+        m_eMailTyped = true;
+        break;
+    }
+}
+
+void UserAdminWindow::cmdNewUser_Click()
+{
+    // Users the list does not show (after a free slot) may fill the slots left, too.
+    if (m_users.FirstFreeSlot() == 0) {
+        MessageBox::show(this, QStringLiteral("No more new users."), QMessageBox::Warning);
+        return;
+    }
+    SetMode(QStringLiteral("newuser"));
+    markNoUser();
+}
+
+void UserAdminWindow::cmdOK2_Click()
+{
+    const QString name = m_txtUser[0]->text();
+    if (name == NamePrompt) {
+        SetMode(QStringLiteral("normal"));
+        return;
+    }
+    if (!IsUsableUserName(name)) {
+        MessageBox::show(this, QStringLiteral("A User's name must not be empty or \"leer\"."), QMessageBox::Warning);
+        m_txtUser[0]->setFocus();
+        return;
+    }
+    addEntry(name, m_users.FirstFreeSlot());
+    showCount();
+    SetMode(QStringLiteral("useredit"));
+}
+
+void UserAdminWindow::cmdEditUser_Click()
+{
+    const int position = selectedPosition();
+    if (position < 0) {
+        MessageBox::show(this, QStringLiteral("Please mark a user!"), QMessageBox::Warning);
+        return;
+    }
+    SetMode(QStringLiteral("useredit"));
+    m_txtUser[2]->setText(m_users.GetUserField(UserEMail, slotAt(position)));
+}
+
+void UserAdminWindow::cmdOK3_Click()
+{
+    UserEntry entry;
+    const int selected = selectedPosition();
+    const int position = selected >= 0 ? selected : m_lstUser->count() - 1; // else the new user, added last
+    entry.slot = slotAt(position);
+    entry.name = m_lstUser->item(position)->text();
+    entry.password = m_txtUser[0]->text();
+    entry.repeat = m_txtUser[1]->text();
+    entry.eMail = m_txtUser[2]->text();
+    entry.passwordTyped = m_passwordTyped;
+    entry.repeatTyped = m_repeatTyped;
+    entry.eMailTyped = m_eMailTyped;
+
+    const EntryOutcome outcome = ConfirmUserEntry(m_users, KeySentence(m_ini), entry);
+    if (outcome.saved)
+        m_passwordTyped = m_repeatTyped = m_eMailTyped = false;
+    if (!outcome.message.isEmpty())
+        MessageBox::show(this, outcome.message, outcome.exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
+    if (outcome.mode == EntryOutcome::Mode::Normal)
+        SetMode(QStringLiteral("normal"));
+    else if (outcome.mode == EntryOutcome::Mode::UserEdit)
+        SetMode(QStringLiteral("useredit"));
+    if (outcome.focusEMail)
+        m_txtUser[2]->setFocus();
+}
+
+void UserAdminWindow::cmdDelUser_Click()
+{
+    const int position = selectedPosition();
+    if (position < 0) {
+        MessageBox::show(this, QStringLiteral("Please mark a user!"), QMessageBox::Warning);
+        return;
+    }
+    const int slot = slotAt(position);
+    const int freed = m_users.DeleteUser(slot);
+    delete m_lstUser->takeItem(position);
+    for (int i = 0; i < m_lstUser->count(); ++i) {
+        const int moved = slotAt(i);
+        if (moved > slot && moved <= freed)
+            m_lstUser->item(i)->setData(Qt::UserRole, moved - 1);
+    }
+    markNoUser();
+    showCount();
+    // An entry in progress belonged to the deleted user; confirming it now would write another slot.
+    SetMode(QStringLiteral("normal"));
+}
+
+void UserAdminWindow::showCount()
+{
+    setWindowTitle(QStringLiteral("User: %1").arg(m_lstUser->count()));
+}
+
+void UserAdminWindow::addEntry(const QString& name, int slot)
+{
+    auto* item = new QListWidgetItem(name, m_lstUser);
+    item->setData(Qt::UserRole, slot);
+}
+
+int UserAdminWindow::slotAt(int position) const
+{
+    return m_lstUser->item(position)->data(Qt::UserRole).toInt();
+}
+
+int UserAdminWindow::selectedPosition() const
+{
+    const QList<QListWidgetItem*> selected = m_lstUser->selectedItems();
+    return selected.isEmpty() ? -1 : m_lstUser->row(selected.first());
+}
+
+void UserAdminWindow::markNoUser()
+{
+    m_lstUser->clearSelection();
+    m_lstUser->setCurrentItem(nullptr);
+}

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         const double processorBefore = processorSeconds();
         QElapsedTimer wall;
         wall.start();
-        server.mail().SendMailJob(Mailer::AddressMail, {}, {}, {});
+        server.mailer().SendMailJob(Mailer::AddressMail, {}, {}, {});
         walls.append(QString::number(wall.nsecsElapsed() / 1e9, 'f', 4));
         processors.append(QString::number(processorSeconds() - processorBefore, 'f', 4));
     }

@@ -152,7 +152,7 @@ void TestSmtpFailures::addressMailFailures()
     QCOMPARE(failing.lastReceived(), lastReceived); // nothing was sent after the failure, not even "quit"
     QVERIFY(!window->Timer2().isActive());
     QCOMPARE(window->SendMailSock().state(), SmtpConnection::Closed);
-    QCOMPARE(f.mail().window(), window.data());
+    QCOMPARE(f.mailer().window(), window.data());
     QVERIFY(f.clientLines().isEmpty());
 }
 
@@ -170,11 +170,11 @@ void TestSmtpFailures::loginDataMailFailures()
     MailFixture f;
     FailingServer failing;
     QVERIFY(failing.prepare(f));
-    MailProgress& window = f.mail().LoadMailWindow(); // as the mail's first use would
+    MailProgress& window = f.mailer().LoadMailWindow(); // as the mail's first use would
     QSignalSpy entries(&window, &MailProgress::listAdded);
 
     const Measured measured =
-        measure([&] { f.mail().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", "two"); });
+        measure([&] { f.mailer().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", "two"); });
     QVERIFY2(measured.within(minMs, maxMs), measured.text());
     QVERIFY2(measured.sleptWhileWaiting(), measured.text());
 
@@ -190,11 +190,11 @@ void TestSmtpFailures::loginDataMailFailures()
     }
     QCOMPARE(failing.lastReceived(), lastReceived);
     QTRY_COMPARE(f.clientLines(), QStringList{"[MAILER]An error occured while sending mail"});
-    QVERIFY(!f.server.state().LoginMailActive);
+    QVERIFY(!f.server.mailer().loginMailActive());
     QCOMPARE(f.view.displays[2], QString("Mail not sent"));
     QVERIFY(!f.log().contains("Mail to User"));
     // The window is released at the end, and its start timer started no address mail.
-    QVERIFY(!f.mail().window());
+    QVERIFY(!f.mailer().window());
     QTest::qWait(100);
     QCOMPARE(failing.server.connections(), 1);
 }
@@ -206,7 +206,7 @@ void TestSmtpFailures::closeButtonEndsRunningMailWithoutNewWindow()
     server.setReply("greeting", {});
     QVERIFY(server.isListening());
     f.setMailSetting("Server", server.address());
-    QPointer<MailProgress> window = &f.mail().LoadMailWindow();
+    QPointer<MailProgress> window = &f.mailer().LoadMailWindow();
     QSignalSpy entries(window.data(), &MailProgress::listAdded);
     QTimer::singleShot(500, window.data(), [&] { window->CommandButton1_Click(); });
 
@@ -217,7 +217,7 @@ void TestSmtpFailures::closeButtonEndsRunningMailWithoutNewWindow()
     QTRY_VERIFY(!window);
     QCOMPARE(entries.last()[0].toString(), Failed);
     QTest::qWait(200);
-    QVERIFY(!f.mail().window());
+    QVERIFY(!f.mailer().window());
     QCOMPARE(f.log().count("Sending Mail..."), 1);
     QCOMPARE(server.connections(), 1);
 }

@@ -54,12 +54,12 @@ void TestClientLogin::login()
     client.send(arrival);
     if (accepted) {
         QCOMPARE(client.readLines(7), QStringList{"[AUTHORIZE]"} + EmptyLabels);
-        QVERIFY(f.server.state().ClientLoggedIn);
+        QVERIFY(f.server.session().loggedIn());
         QVERIFY(f.view.clientLed);
         QCOMPARE(f.view.displays[2], QString("Connected to 127.0.0.1"));
     } else {
         QCOMPARE(client.readLines(1), QStringList{"[ERROR]Unknown User or Password"});
-        QVERIFY(!f.server.state().ClientLoggedIn);
+        QVERIFY(!f.server.session().loggedIn());
         QVERIFY(!f.view.clientLed);
         QVERIFY(!f.log().contains("logged in"));
     }
@@ -108,7 +108,7 @@ void TestClientLogin::loginDataRequest()
     QCOMPARE(client.readUntil("[DISCONNECT]Mail sent", 30000),
              (QStringList{"[MAILER]Sending mail....", "[MAILER]An error occured while sending mail",
                           "[DISCONNECT]Mail sent"}));
-    QVERIFY(!f.server.state().ClientLoggedIn);
+    QVERIFY(!f.server.session().loggedIn());
 }
 
 void TestClientLogin::refusedConnectionCannotSwitch()
@@ -122,7 +122,7 @@ void TestClientLogin::refusedConnectionCannotSwitch()
     QCOMPARE(client.readLines(1), QStringList{"[ERROR]Unknown User or Password"});
     client.send("[SWITCH1]on\r\n[RESET]\r\n");
     QCOMPARE(client.readLines(1), QStringList{"[ERROR]Unknown Command! Login first!"});
-    QVERIFY(!f.server.state().ResetRequested);
+    QVERIFY(!f.server.poller().resetPending());
     QVERIFY(!f.log().contains("[SWITCH1]"));
 }
 
@@ -137,7 +137,7 @@ void TestClientLogin::loginDataConnectionCannotSwitch()
     QVERIFY(client.readUntil("[DISCONNECT]Mail sent", 15000).contains("[DISCONNECT]Mail sent"));
     client.send("[RESET]\r\n");
     QCOMPARE(client.readLines(1), QStringList{"[ERROR]Unknown Command! Login first!"});
-    QVERIFY(!f.server.state().ResetRequested);
+    QVERIFY(!f.server.poller().resetPending());
     client.close();
     QTRY_VERIFY(f.log().contains("User Anna logged off"));
 }
@@ -162,12 +162,12 @@ void TestClientLogin::closeDuringScanLogsNobodyIn()
     f.startHosting();
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Connected);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Connected);
     client.send("[AUTHORIZE]user16,pw");
     client.socket.abort();
     QTRY_VERIFY(f.log().contains("Disconnect") || f.log().contains("logged in"));
     QTest::qWait(100);
-    QVERIFY(!f.server.state().ClientLoggedIn);
+    QVERIFY(!f.server.session().loggedIn());
     QVERIFY(!f.view.clientLed);
 }
 

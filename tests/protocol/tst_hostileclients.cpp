@@ -64,7 +64,7 @@ void TestHostileClients::closeDuringLoginDataMail()
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     ScriptedSmtpServer relay;
     // Reply ticks of 100 ms: the late relay answers after four of them, the refused wait ends after six.
-    f.server.mail().setReplyTickInterval(100);
+    f.server.mailer().setReplyTickInterval(100);
     relay.setReply("greeting", {{"220 late\r\n"}, 400});
     const QString relayAddress = relayAnswers ? relay.address() : refusingRelay();
     QVERIFY(!relayAddress.isEmpty());
@@ -100,7 +100,7 @@ void TestHostileClients::stopHostingBeforeAnsweredConnectionCloses()
     ServerFixture f;
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.server.ini().WriteINI("Server", refusingRelay(), "SendMail");
-    f.server.mail().setReplyTickInterval(10);
+    f.server.mailer().setReplyTickInterval(10);
     f.startHosting();
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
@@ -112,7 +112,7 @@ void TestHostileClients::stopHostingBeforeAnsweredConnectionCloses()
     client.close();
     QTRY_COMPARE(f.view.displays[2], QString("Disconnected"));
     QTest::qWait(50);
-    QCOMPARE(f.server.clientSocket().state(), TcpClientTransport::Closed);
+    QCOMPARE(f.server.transport().state(), ClientTransport::State::Closed);
     QVERIFY(!f.server.listener().hosting());
     QVERIFY(!f.view.hostPicture);
     QCOMPARE(f.log().count("Server         hosting "), 1);
@@ -163,7 +163,7 @@ void TestHostileClients::loginDeadline()
     QCOMPARE(closed, closedByServer);
     QVERIFY2(f.log().contains(logLine.toLatin1()), f.log().constData());
     if (closed) {
-        QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Listening);
+        QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Listening);
         TestClient next;
         QVERIFY(next.connectTo(f.port()));
         QVERIFY(next.login("Anna", "Secret"));
@@ -195,7 +195,7 @@ void TestHostileClients::guessingIsSlowedPerAddress()
 
     // Another address is not slowed, while the first still waits.
     TestClient other;
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Listening);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Listening);
     QVERIFY(other.connectTo(f.port(), QHostAddress("127.0.0.2")));
     other.send("[AUTHORIZE]Anna,typo");
     QCOMPARE(other.readLines(1, 250), refused);
@@ -204,7 +204,7 @@ void TestHostileClients::guessingIsSlowedPerAddress()
     QVERIFY(other.waitForClose());
 
     // The first address comes back with a new connection: still held back, then let in.
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Listening);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Listening);
     guesser = std::make_unique<TestClient>();
     QVERIFY(guesser->connectTo(f.port()));
     guesser->send("[AUTHORIZE]Anna,Secret");
@@ -291,7 +291,7 @@ void TestHostileClients::mailOutcomeOnlyToTheAskingConnection()
     ServerFixture f;
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     ScriptedSmtpServer relay;
-    f.server.mail().setReplyTickInterval(100);
+    f.server.mailer().setReplyTickInterval(100);
     relay.setReply("greeting", {{"220 late\r\n"}, 300});
     f.server.ini().WriteINI("Server", relay.address(), "SendMail");
     f.startHosting();
@@ -302,7 +302,7 @@ void TestHostileClients::mailOutcomeOnlyToTheAskingConnection()
     asking.close();
     QVERIFY(asking.waitForClose());
     TestClient next;
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Listening);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Listening);
     QVERIFY(next.connectTo(f.port()));
     QVERIFY(next.login("Anna", "Secret"));
     QTRY_VERIFY_WITH_TIMEOUT(f.log().contains("Mail to User Anna"), 5000);

@@ -67,7 +67,7 @@ void TestUnattended::missingDeviceIsTriedAgainAndLoggedOnce()
     ServerFixture f;
     const QString link = f.folder.file("unit-link");
     f.folder.writeFile("Config.ini", configWith(link.toUtf8(), "AutoConnect=True\r\n"));
-    f.server.unitLink().setRetryInterval(200);
+    f.server.unitLink().setIntervals(UnitLink::GreetingIntervalMs, UnitLink::PollIntervalMs, 200);
     f.server.StartUp();
     QVERIFY(f.view.displays[1].startsWith("Int: "));
     QTest::qWait(1000); // several tries
@@ -85,7 +85,7 @@ void TestUnattended::vanishedDeviceTakesLinkDownAndComesBack()
     ServerFixture f;
     const QString link = f.folder.file("unit-link");
     f.folder.writeFile("Config.ini", configWith(link.toUtf8(), "AutoConnect=True\r\n"));
-    f.server.unitLink().setRetryInterval(300);
+    f.server.unitLink().setIntervals(UnitLink::GreetingIntervalMs, UnitLink::PollIntervalMs, 300);
     auto unit = std::make_unique<PseudoTerminal>();
     unit->setResponder(answerGreetingAndPortState);
     QVERIFY(QFile::link(unit->devicePath(), link));

@@ -28,9 +28,23 @@ struct MailFixture
     QTcpSocket client;
     QByteArray clientReceived;
 
-    MailFixture() { view.panels[2] = QStringLiteral("Own IP: 217.80.4.1"); }
+    MailFixture() { showOwnAddress(QStringLiteral("Own IP: 217.80.4.1")); }
 
-    Mailer& mail() { return server.mail(); }
+    // Brings the own address to what the status panel would show: "Offline", "Own IP: " and an address, or
+    // nothing (online without an address).
+    void showOwnAddress(const QString& panel)
+    {
+        probe.online = false;
+        server.ownAddress().UpdateOnlineState();
+        if (panel == QStringLiteral("Offline"))
+            return;
+        probe.online = true;
+        probe.addresses = panel.isEmpty() ? QStringList() : QStringList{panel.mid(8)};
+        probe.interfaces.clear();
+        server.ownAddress().UpdateOnlineState();
+    }
+
+    Mailer& mailer() { return server.mailer(); }
 
     void setMailSetting(const QString& key, const QString& value)
     {
@@ -55,7 +69,8 @@ struct MailFixture
         server.listener().StartHosting();
         client.connectToHost(QHostAddress::LocalHost, server.listener().listeningPort());
         return client.waitForConnected(5000) &&
-               QTest::qWaitFor([this] { return server.clientSocket().state() == TcpClientTransport::Connected; }, 5000);
+               QTest::qWaitFor([this] { return server.transport().state() == ClientTransport::State::Connected; },
+                               5000);
     }
 
     // What the client has received so far, line by line.
@@ -70,7 +85,7 @@ struct MailFixture
     // Loads the mail window and lets its start timer run the address mail; false when it has not ended in time.
     bool runAddressMail(QPointer<MailProgress>& window, int timeoutMs = 30000)
     {
-        window = &mail().LoadMailWindow();
+        window = &mailer().LoadMailWindow();
         return QTest::qWaitFor([&] { return !window || !window->Timer1().isActive(); }, timeoutMs);
     }
 };

@@ -154,7 +154,7 @@ void TestUnitLink::portMenuRefusedWhileLinkUp()
     Link l;
     l.link().toggleUnitLink();
     QTRY_VERIFY(l.link().unitConnected());
-    QVERIFY(!l.f.server.portSettingsAllowed());
+    QVERIFY(!l.f.server.unitLink().portSettingsAllowed());
     QCOMPARE(l.f.view.boxes.size(), 1);
     QCOMPARE(l.f.view.boxes[0].text, QString("Close Connection to Unit first, please."));
     QVERIFY(l.f.view.boxes[0].icon == ServerView::BoxIcon::None);

@@ -4,6 +4,7 @@
 #include "TestFolder.h"
 #include "TestMain.h"
 #include "config/SettingsStore.h"
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ void TestSettingsStore::startUpTightensAnExistingStore()
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server(folder.path(), view, clock, probe);
+    ServerCore server(folder.path(), view, clock, probe, Timing());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("made private"));
     server.StartUp();
     QCOMPARE(modeOf(path), 0600);

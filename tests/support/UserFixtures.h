@@ -5,6 +5,7 @@
 #include "config/SettingsStore.h"
 #include "users/AdminWindows.h"
 #include "users/KeyModul.h"
+#include "users/UserAccounts.h"
 #include "users/UserDirectory.h"
 #include "users/frmAdmin.h"
 #include "users/frmUser.h"
@@ -30,6 +31,7 @@ struct UserWindowSetup
     SettingsStore store;
     IniFile ini{folder.iniPath()};
     UserDirectory users{store, ini};
+    UserAccounts accounts{store, users, ini};
     std::unique_ptr<frmUser> window;
 
     void addUsers(const QStringList& names)
@@ -46,7 +48,7 @@ struct UserWindowSetup
     QByteArray storeFile() const { return folder.readFile("settings/RoomControl/Server.conf"); }
     frmUser& open()
     {
-        window = std::make_unique<frmUser>(users, ini);
+        window = std::make_unique<frmUser>(users, accounts);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("user window not exposed");

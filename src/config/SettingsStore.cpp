@@ -77,13 +77,24 @@ void SettingsStore::SaveSetting(const QString& section, const QString& key, cons
 
 bool SettingsStore::isReadable() const
 {
-    if (openStore().status() != QSettings::NoError)
-        return false;
-    // The store's own reader skips binary junk without complaint, and its next write would drop it.
-    QFile file(filePath());
-    if (!file.exists())
+    const QFileInfo info(filePath());
+    if (!info.exists())
         return true;
-    return file.open(QIODevice::ReadOnly) && !file.readAll().contains('\0');
+    QFile file(info.filePath());
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    // The store's own reader tells of a damaged line only now and then, and passes over binary junk; its next
+    // write would drop either. Every line it writes is a section, a key with "=", or blank.
+    const QByteArray content = file.readAll();
+    if (content.contains('\0'))
+        return false;
+    for (const QByteArray& line : content.split('\n')) {
+        const QByteArray text = line.trimmed();
+        const bool section = text.startsWith('[') && text.endsWith(']');
+        if (!text.isEmpty() && !text.startsWith(';') && !section && !text.contains('='))
+            return false;
+    }
+    return true;
 }
 
 std::unique_ptr<QLockFile> SettingsStore::lockForEdit(int timeoutMs) const

@@ -16,8 +16,8 @@ public:
     QString GetSetting(const QString& section, const QString& key) const;
     // Writes nothing into a store that is not readable.
     void SaveSetting(const QString& section, const QString& key, const QString& value);
-    // False for a store that must never be written over: one the store reports as unreadable or malformed, or
-    // one holding NUL bytes (binary junk: the store itself never writes one). An absent store is readable.
+    // False for a store that must never be written over: one that cannot be read, one holding NUL bytes, or one
+    // with a line that is neither a section, a key with "=", a comment nor blank. An absent store is readable.
     bool isReadable() const;
     // Keeps the read-check-write steps of all programs on this store apart (the server's user window and
     // room-admin): a lock file beside the store, held while the returned object lives. Not locked when

@@ -12,7 +12,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <optional>
+#include <variant>
 
 namespace {
 

@@ -10,7 +10,7 @@ namespace {
 // A unit on a pseudo-terminal that answers "=" and ">" from settable values, and a logged-in client.
 struct Polling
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     PseudoTerminal unit;
     TestClient client;
     StatusPoller& status = f.server.poller();

@@ -111,6 +111,13 @@ QString SettingsStore::filePath()
     return openStore().fileName();
 }
 
+QString SettingsStore::folderPath()
+{
+    const QString path = filePath();
+    createFolderPrivately(path);
+    return QFileInfo(path).absolutePath();
+}
+
 bool SettingsStore::makePrivate()
 {
     const QString path = filePath();

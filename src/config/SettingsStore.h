@@ -26,6 +26,8 @@ public:
 
     // Where the store lives.
     static QString filePath();
+    // The store's folder, created private to the user when absent; other files of the program may live there.
+    static QString folderPath();
     // Takes away what others may do with an existing store and its folder; true when it had to.
     static bool makePrivate();
 };

@@ -23,6 +23,8 @@ MailProgress::MailProgress(QObject* parent) : QObject(parent)
 void MailProgress::addRow(const QString& text, int kind)
 {
     m_rows.append({text, kind});
+    if (kind == MailFailure)
+        m_lastFailure = text;
     emit rowAdded(m_rows.last());
 }
 
@@ -42,6 +44,13 @@ void MailProgress::clearList()
 {
     m_list1.clear();
     emit listCleared();
+}
+
+void MailProgress::endJob(bool sent)
+{
+    m_jobOutcome = JobOutcome{sent, sent ? QString() : m_lastFailure};
+    m_lastFailure.clear();
+    emit jobEnded(*m_jobOutcome);
 }
 
 void MailProgress::setProgress(int value)

@@ -48,6 +48,15 @@ public:
     void addToList(const QString& text);
     void clearList();
 
+    // How the last mail job on the window ended: sent, or failed with the last failure line it showed.
+    struct JobOutcome
+    {
+        bool sent = false;
+        QString failure;
+    };
+    void endJob(bool sent);
+    const std::optional<JobOutcome>& jobOutcome() const { return m_jobOutcome; }
+
     int progress() const { return m_progress; }
     void setProgress(int value);
     void stepProgress() { setProgress(m_progress + 1); }
@@ -91,6 +100,7 @@ signals:
     void listCleared();
     void progressChanged(int value);
     void hideRequested();
+    void jobEnded(const MailProgress::JobOutcome& outcome);
     void released();
 
 private:
@@ -102,6 +112,8 @@ private:
     QList<MailRow> m_rows;
     QStringList m_list1;
     int m_progress = 0;
+    QString m_lastFailure;
+    std::optional<JobOutcome> m_jobOutcome;
     bool m_released = false;
     int m_holds = 0;
 };

@@ -108,6 +108,7 @@ bool Mailer::SendIPMail()
     }
     window.Timer2().stop();
     window.addToList(sent ? QStringLiteral("Email erfolgreich verschickt") : SendFailedEntry);
+    window.endJob(sent);
     if (sent && m_ini.ReadINI(QStringLiteral("HideWindow"), QStringLiteral("SendMail")) == QStringLiteral("True")) {
         window.hide();
         window.setProgress(0);
@@ -145,6 +146,7 @@ bool Mailer::SendLoginDataMail(const QString& address, const QString& name, cons
     } else {
         tellClient(sent ? QStringLiteral("[MAILER]Mail sent") : MailFailed);
     }
+    window.endJob(sent);
     window.clearGrid();
     window.setProgress(0);
     window.release();

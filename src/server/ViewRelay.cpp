@@ -83,3 +83,9 @@ void ViewRelay::showMailWindow(MailProgress& progress)
     if (m_view)
         m_view->showMailWindow(progress);
 }
+
+void ViewRelay::showRoomState(const RoomState& state)
+{
+    if (m_view)
+        m_view->showRoomState(state);
+}

@@ -23,6 +23,7 @@ public:
     void notifyOperator(const QString& text) override;
     void openAdminRegistration() override;
     void showMailWindow(MailProgress& progress) override;
+    void showRoomState(const RoomState& state) override;
 
 private:
     ServerView* m_view = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/DateTexts.h"
 #include "session/ClientSession.h"
 #include "unit/UnitChannel.h"
+#include "view/RoomState.h"
 #include "view/ServerView.h"
 #include "view/ShowMessage.h"
 
@@ -12,32 +13,50 @@
 
 namespace {
 
-QString motor6Message(int bits)
+using Motor = RoomState::Motor;
+
+// Motor 6: both bits clear is left, both set right; motor 5 is its mirror image.
+Motor motor6(int bits)
 {
     switch (bits) {
     case 0:
-        return QStringLiteral("[PORT6]left");
+        return Motor::Left;
     case 16:
-        return QStringLiteral("[PORT6]movingright");
+        return Motor::MovingRight;
     case 32:
-        return QStringLiteral("[PORT6]movingleft");
+        return Motor::MovingLeft;
     default:
-        return QStringLiteral("[PORT6]right");
+        return Motor::Right;
     }
 }
 
-QString motor5Message(int bits)
+Motor motor5(int bits)
 {
     switch (bits) {
     case 0:
-        return QStringLiteral("[PORT5]right");
+        return Motor::Right;
     case 64:
-        return QStringLiteral("[PORT5]movingleft");
+        return Motor::MovingLeft;
     case 128:
-        return QStringLiteral("[PORT5]movingright");
+        return Motor::MovingRight;
     default:
-        return QStringLiteral("[PORT5]left");
+        return Motor::Left;
     }
+}
+
+QString motorWord(Motor motor)
+{
+    switch (motor) {
+    case Motor::Left:
+        return QStringLiteral("left");
+    case Motor::Right:
+        return QStringLiteral("right");
+    case Motor::MovingLeft:
+        return QStringLiteral("movingleft");
+    case Motor::MovingRight:
+        return QStringLiteral("movingright");
+    }
+    return {};
 }
 
 } // namespace
@@ -48,15 +67,25 @@ StatusPoller::StatusPoller(UnitChannel& unit, ClientSession& session, ActionLog&
 {
 }
 
+RoomState::Ports StatusPoller::decodePorts(int portState)
+{
+    RoomState::Ports ports;
+    for (int port = 1; port <= 4; ++port)
+        ports.switchOn[port - 1] = portState & (1 << (port - 1));
+    ports.port6 = motor6(portState & 48);
+    ports.port5 = motor5(portState & 192);
+    return ports;
+}
+
 QStringList StatusPoller::portMessages(int portState)
 {
+    const RoomState::Ports ports = decodePorts(portState);
     QStringList messages;
-    for (int port = 1; port <= 4; ++port) {
-        const bool on = portState & (1 << (port - 1));
-        messages.append(QStringLiteral("[PORT%1]").arg(port) + (on ? QStringLiteral("on") : QStringLiteral("off")));
-    }
-    messages.append(motor6Message(portState & 48));
-    messages.append(motor5Message(portState & 192));
+    for (int port = 1; port <= 4; ++port)
+        messages.append(QStringLiteral("[PORT%1]").arg(port) +
+                        (ports.switchOn[port - 1] ? QStringLiteral("on") : QStringLiteral("off")));
+    messages.append(QStringLiteral("[PORT6]") + motorWord(ports.port6));
+    messages.append(QStringLiteral("[PORT5]") + motorWord(ports.port5));
     return messages;
 }
 
@@ -68,9 +97,18 @@ void StatusPoller::sendStatus(const QString& message)
 
 void StatusPoller::PollUnitStatus()
 {
+    RoomState state;
+    state.time = m_clock.now();
+    poll(state);
+    m_view.showRoomState(state);
+}
+
+void StatusPoller::poll(RoomState& state)
+{
     // The waits below hold the thread: what the client is owed goes out first, not after the tick.
     m_session.flush();
     if (m_unit.ReadUnitReply() == byteOf(UnitByte::ResetNotice)) {
+        state.reset = true;
         sendStatus(QStringLiteral("[STATE]Reset"));
         m_unit.SendToUnit(UnitByte::Greeting);
         // The unit answers the greeting; left waiting, that byte would be read as the port state.
@@ -80,37 +118,46 @@ void StatusPoller::PollUnitStatus()
     if (m_resetRequested && !m_session.loggedIn())
         return;
     if (m_unit.portOpen()) {
+        state.unit = RoomState::Unit::On;
         sendStatus(QStringLiteral("[STATE]UnitOn"));
         m_session.flush();
         const std::optional<quint8> answer = m_unit.RequestPortState();
         if (!answer)
             return;
         if (*answer == byteOf(UnitByte::Refused)) {
+            state.portRequestRefused = true;
             sendStatus(QStringLiteral("[ERROR]Error404"));
         } else {
+            state.ports = decodePorts(*answer);
             const QStringList messages = portMessages(*answer);
             for (const QString& message : messages)
                 sendStatus(message);
         }
     } else {
+        state.unit = RoomState::Unit::Off;
         sendStatus(QStringLiteral("[STATE]UnitOff"));
     }
     if (m_countedTicks >= TicksPerTemperature)
-        reportClockAndTemperature();
+        reportClockAndTemperature(state);
     else
         ++m_countedTicks;
 }
 
-void StatusPoller::reportClockAndTemperature()
+void StatusPoller::reportClockAndTemperature(RoomState& state)
 {
     sendStatus(QStringLiteral("[TIME]") + TimeText(m_clock.now().time()));
     m_countedTicks = 0;
     m_session.flush();
     const std::optional<quint8> answer = m_unit.RequestTemperature();
-    if (answer == byteOf(UnitByte::Fire))
+    state.temperatureRead = true;
+    if (answer == byteOf(UnitByte::Fire)) {
+        state.fire = true;
         raiseFireAlert();
-    else
+    } else {
+        if (answer)
+            state.temperature = *answer;
         sendStatus(QStringLiteral("[TEMP]") + (answer ? QString::number(*answer) : QString()));
+    }
 }
 
 void StatusPoller::raiseFireAlert()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/RoomState.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,7 +12,8 @@ class ServerView;
 class UnitChannel;
 
 // One tick of the status polling: asks the unit for its port byte (and every ninth counted tick for the
-// temperature) and reports the decoded state to the logged-in client. A fire report ends the polling.
+// temperature) and reports the decoded state to the logged-in client, and to the view in any case. A fire
+// report ends the polling.
 class StatusPoller : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,7 @@ public:
 
     void PollUnitStatus();
 
+    static RoomState::Ports decodePorts(int portState);
     // The six port messages of a port-state byte: ports 1 to 4, then 6, then 5.
     static QStringList portMessages(int portState);
 
@@ -40,7 +44,9 @@ signals:
 private:
     // Only a client that has logged in may read the room's state.
     void sendStatus(const QString& message);
-    void reportClockAndTemperature();
+    // The tick itself; what it learns goes into the state.
+    void poll(RoomState& state);
+    void reportClockAndTemperature(RoomState& state);
     void raiseFireAlert();
 
     UnitChannel& m_unit;

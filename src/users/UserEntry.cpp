@@ -48,8 +48,9 @@ EntryOutcome ConfirmUserEntry(UserDirectory& users, UserAccounts& accounts, cons
     std::optional<QString> newEMail;
     if (entry.eMailTyped) {
         if (!UserAccounts::isAddress(entry.eMail)) {
+            // The boxes stay as typed: correcting the address is all it takes.
             EntryOutcome refused =
-                refusal(Mode::UserEdit, QStringLiteral("Type in a correct eMail address, please."), false);
+                refusal(Mode::Unchanged, QStringLiteral("Type in a correct eMail address, please."), false);
             refused.focusEMail = true;
             return refused;
         }

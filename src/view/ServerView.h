@@ -3,6 +3,7 @@
 #include <QString>
 
 class MailProgress;
+struct RoomState;
 
 // What the core tells the main window. The window is only told, never asked: the core keeps its state
 // itself. Tests hand the core a recording fake, so no module needs a widget.
@@ -33,4 +34,6 @@ public:
     virtual void openAdminRegistration() = 0;
     // Shows the mail progress, modeless.
     virtual void showMailWindow(MailProgress& progress) = 0;
+    // What the status tick just learned about the room.
+    virtual void showRoomState(const RoomState& state) = 0;
 };

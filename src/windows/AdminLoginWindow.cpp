@@ -19,12 +19,12 @@ AdminLoginWindow::AdminLoginWindow(const AdminAccount& account, QWidget* parent)
     // Text1 is a control array: index 1 holds the name, index 2 the password.
     m_name = entryBox("nameEdit", false);
     m_password = entryBox("passwordEdit", true);
-    m_okButton = pictureButton(QString(), "ok", "okButton");
+    m_okButton = pictureOnlyButton("ok", "okButton", QStringLiteral("OK"));
     m_okButton->setDefault(true);
 
     auto* form = new QFormLayout;
-    form->addRow(entryLabel(QStringLiteral("Name"), "offlineNote"), m_name);
-    form->addRow(entryLabel(QStringLiteral("Password"), "passwordLabel"), m_password);
+    form->addRow(entryLabel(QStringLiteral("&Name"), "offlineNote"), m_name);
+    form->addRow(entryLabel(QStringLiteral("&Password"), "passwordLabel"), m_password);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_okButton, 0, Qt::AlignRight);

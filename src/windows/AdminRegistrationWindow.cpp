@@ -20,13 +20,13 @@ AdminRegistrationWindow::AdminRegistrationWindow(AdminAccount& account, QWidget*
     m_text1 = entryBox("nameEdit", false);
     m_text2 = entryBox("passwordEdit", true);
     m_text3 = entryBox("repeatEdit", true);
-    m_okButton = pictureButton(QString(), "ok", "okButton");
+    m_okButton = pictureOnlyButton("ok", "okButton", QStringLiteral("OK"));
     m_okButton->setDefault(true);
 
     auto* form = new QFormLayout;
-    form->addRow(entryLabel(QStringLiteral("Name"), "offlineNote"), m_text1);
-    form->addRow(entryLabel(QStringLiteral("Password"), "passwordLabel"), m_text2);
-    form->addRow(entryLabel(QStringLiteral("Repeat Password"), "repeatLabel"), m_text3);
+    form->addRow(entryLabel(QStringLiteral("&Name"), "offlineNote"), m_text1);
+    form->addRow(entryLabel(QStringLiteral("&Password"), "passwordLabel"), m_text2);
+    form->addRow(entryLabel(QStringLiteral("&Repeat Password"), "repeatLabel"), m_text3);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_okButton, 0, Qt::AlignRight);

@@ -3,10 +3,12 @@
 #include "windows/AdminLoginWindow.h"
 #include "windows/AdminRegistrationWindow.h"
 #include "windows/UserAdminWindow.h"
+#include "windows/WindowPlaces.h"
 
-AdminWindows::AdminWindows(QWidget& mainWindow, SettingsStore& store, const IniFile& ini, UserDirectory& users,
-                           QObject* parent)
-    : QObject(parent), m_mainWindow(mainWindow), m_users(users), m_account(store, ini), m_accounts(store, users, ini)
+AdminWindows::AdminWindows(QWidget& mainWindow, WindowPlaces& places, SettingsStore& store, const IniFile& ini,
+                           UserDirectory& users, QObject* parent)
+    : QObject(parent), m_mainWindow(mainWindow), m_places(places), m_users(users), m_account(store, ini),
+      m_accounts(store, users, ini)
 {
 }
 
@@ -30,7 +32,7 @@ void AdminWindows::showRegistration()
     }
     m_mainWindow.hide();
     userWindow()->hide();
-    bringUp(m_registration);
+    m_places.bringUp(m_registration);
 }
 
 void AdminWindows::showLogin()
@@ -41,12 +43,12 @@ void AdminWindows::showLogin()
         connect(m_login, &AdminLoginWindow::loggedIn, this, &AdminWindows::showUserWindow);
         connect(m_login, &QDialog::finished, this, [this] { m_login = nullptr; });
     }
-    bringUp(m_login);
+    m_places.bringUp(m_login);
 }
 
 void AdminWindows::showUserWindow()
 {
-    bringUp(userWindow());
+    m_places.bringUp(userWindow());
 }
 
 UserAdminWindow* AdminWindows::userWindow()
@@ -58,11 +60,4 @@ UserAdminWindow* AdminWindows::userWindow()
         connect(m_user, &QDialog::finished, this, [this] { m_user = nullptr; });
     }
     return m_user;
-}
-
-void AdminWindows::bringUp(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
 }

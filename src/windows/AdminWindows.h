@@ -13,6 +13,7 @@ class QWidget;
 class AdminLoginWindow;
 class AdminRegistrationWindow;
 class UserAdminWindow;
+class WindowPlaces;
 
 // The administrator registration, the administrator login and the user administration, and what they
 // do to each other and to the main window. Each window is created on first use and released when it
@@ -23,8 +24,8 @@ class AdminWindows : public QObject
     Q_OBJECT
 
 public:
-    AdminWindows(QWidget& mainWindow, SettingsStore& store, const IniFile& ini, UserDirectory& users,
-                 QObject* parent = nullptr);
+    AdminWindows(QWidget& mainWindow, WindowPlaces& places, SettingsStore& store, const IniFile& ini,
+                 UserDirectory& users, QObject* parent = nullptr);
     ~AdminWindows() override;
 
     // Hides the main window and the user window (loading the latter, which initialises a directory never
@@ -36,9 +37,9 @@ public:
 private:
     void showUserWindow();
     UserAdminWindow* userWindow();
-    static void bringUp(QWidget* window);
 
     QWidget& m_mainWindow;
+    WindowPlaces& m_places;
     UserDirectory& m_users;
     AdminAccount m_account;
     UserAccounts m_accounts;

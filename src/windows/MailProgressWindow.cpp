@@ -1,8 +1,8 @@
 #include "windows/MailProgressWindow.h"
 
 #include "mail/MailProgress.h"
+#include "windows/PictureButton.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr int Width = 420;
@@ -18,23 +20,29 @@ constexpr int Margin = 12;
 
 // ils1. Picture 1, shown in the compact view, points down to the grid it opens: that is the arrow of
 // collapse.xpm. Picture 2 points back up: the arrow of expand.xpm.
-QIcon ils1(int picture)
+const char* ils1(int number)
 {
-    return QIcon(picture == 2 ? QStringLiteral(":/icons/expand") : QStringLiteral(":/icons/collapse"));
+    return number == 2 ? "expand" : "collapse";
 }
 
-QPushButton* pictureButton(const QIcon& icon, const char* objectName, QWidget* parent)
+QString ils1Description(int number)
 {
-    auto* button = new QPushButton(icon, QString(), parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setIconSize({32, 32});
-    return button;
+    return number == 2 ? QStringLiteral("Hide the dialogue with the mail server")
+                       : QStringLiteral("Show the dialogue with the mail server");
+}
+
+QString outcomeText(const MailProgress::JobOutcome& outcome)
+{
+    if (outcome.sent)
+        return QStringLiteral("Mail sent.");
+    // A failure line is "<what>: <reason>"; the reason is what the operator needs.
+    const QString reason = outcome.failure.section(QStringLiteral(": "), 1).trimmed();
+    return reason.isEmpty() ? QStringLiteral("Mail not sent.") : QStringLiteral("Mail not sent: ") + reason;
 }
 
 } // namespace
 
-MailProgressWindow::MailProgressWindow(MailProgress& window, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_window(&window)
+MailProgressWindow::MailProgressWindow(MailProgress& window, QWidget* parent) : QDialog(parent), m_window(&window)
 {
     setObjectName(QStringLiteral("MailProgressWindow"));
     setWindowTitle(QStringLiteral("Sending eMails"));
@@ -54,10 +62,19 @@ MailProgressWindow::MailProgressWindow(MailProgress& window, QWidget* parent)
     m_progressBar1->setGeometry(10, 26, Width - 2 * Margin - 20, 22);
     m_progressBar1->setRange(0, MailProgress::ProgressMaximum);
     m_progressBar1->setValue(window.progress());
-    m_cmdDefault = pictureButton(ils1(1), "cmdDefault", this);
+    m_cmdDefault = pictureOnlyButton(ils1(1), "cmdDefault", ils1Description(1));
+    m_cmdDefault->setParent(this);
     m_cmdDefault->setGeometry(Margin, 112, 56, 48);
-    m_commandButton1 = pictureButton(QIcon(QStringLiteral(":/icons/exit")), "CommandButton1", this);
+    m_commandButton1 = pictureOnlyButton("exit", "CommandButton1", QStringLiteral("Close"));
+    m_commandButton1->setParent(this);
     m_commandButton1->setGeometry(Width - Margin - 56, 112, 56, 48);
+    m_outcome = new QLabel(this);
+    m_outcome->setObjectName(QStringLiteral("outcome"));
+    m_outcome->setGeometry(Margin + 64, 112, Width - 2 * (Margin + 64), 48);
+    m_outcome->setAlignment(Qt::AlignCenter);
+    m_outcome->setWordWrap(true);
+    if (window.jobOutcome())
+        showOutcome(*window.jobOutcome());
 
     m_flex1 = new QTableWidget(0, 1, this);
     m_flex1->setObjectName(QStringLiteral("flex1"));
@@ -81,12 +98,14 @@ MailProgressWindow::MailProgressWindow(MailProgress& window, QWidget* parent)
     connect(&window, &MailProgress::listAdded, m_list1, [this](const QString& text) { m_list1->addItem(text); });
     connect(&window, &MailProgress::listCleared, m_list1, &QListWidget::clear);
     connect(&window, &MailProgress::progressChanged, m_progressBar1, &QProgressBar::setValue);
+    connect(&window, &MailProgress::jobEnded, this, &MailProgressWindow::showOutcome);
     connect(&window, &MailProgress::hideRequested, this, [this] {
         m_window = nullptr; // hidden by its mail: nothing to hand back
-        close();
+        reject();
     });
     connect(m_cmdDefault, &QPushButton::clicked, this, &MailProgressWindow::cmdDefault_Click);
-    connect(m_commandButton1, &QPushButton::clicked, this, &MailProgressWindow::CommandButton1_Click);
+    connect(m_commandButton1, &QPushButton::clicked, this, &MailProgressWindow::reject);
+    m_commandButton1->setFocus();
 }
 
 void MailProgressWindow::addRow(const MailRow& row)
@@ -106,18 +125,24 @@ void MailProgressWindow::cmdDefault_Click()
     if (!view)
         return;
     setFixedSize(Width, view->height);
-    m_cmdDefault->setIcon(ils1(view->picture));
+    m_cmdDefault->setIcon(picture(ils1(view->picture)));
+    m_cmdDefault->setToolTip(ils1Description(view->picture));
+    m_cmdDefault->setAccessibleName(ils1Description(view->picture));
 }
 
-void MailProgressWindow::CommandButton1_Click()
+void MailProgressWindow::showOutcome(const MailProgress::JobOutcome& outcome)
 {
-    close();
+    m_outcome->setText(outcomeText(outcome));
+    m_outcome->setStyleSheet(outcome.sent ? QString() : QStringLiteral("QLabel { color: #c00000; }"));
 }
 
-void MailProgressWindow::closeEvent(QCloseEvent* event)
+void MailProgressWindow::reject()
 {
-    // Closing by the title bar does what the close button does.
-    if (m_window && !m_window->isReleased())
-        m_window->CommandButton1_Click();
-    event->accept();
+    // The close button, Escape and the title bar's close: the window is emptied, hidden and released. Its
+    // hide request comes back here once more, with nothing left to hand back.
+    const QPointer<MailProgress> window = std::exchange(m_window, nullptr);
+    if (window && !window->isReleased())
+        window->CommandButton1_Click();
+    if (isVisible())
+        QDialog::reject();
 }

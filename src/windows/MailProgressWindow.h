@@ -2,8 +2,8 @@
 
 #include "mail/MailProgress.h"
 
+#include <QDialog>
 #include <QPointer>
-#include <QWidget>
 
 class QGroupBox;
 class QLabel;
@@ -13,9 +13,10 @@ class QPushButton;
 class QTableWidget;
 
 // The mail window ("Sending eMails"): shows a loaded MailProgress and hands it its button clicks. It opens
-// in the compact view; cmdDefault shows the dialogue grid as well. Once its MailProgress is released the
-// widget keeps what it shows until it is closed.
-class MailProgressWindow : public QWidget
+// in the compact view, which tells how the mail job ended; cmdDefault shows the dialogue grid as well. The
+// close button, Escape and the window's close do the same. Once its MailProgress is released the widget keeps
+// what it shows until it is closed.
+class MailProgressWindow : public QDialog
 {
     Q_OBJECT
 
@@ -24,18 +25,19 @@ public:
 
     MailProgress* mailWindow() const { return m_window; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+public slots:
+    void reject() override;
 
 private:
     void addRow(const MailRow& row);
+    void showOutcome(const MailProgress::JobOutcome& outcome);
     void cmdDefault_Click();
-    void CommandButton1_Click();
 
     QPointer<MailProgress> m_window;
     QLabel* m_label3 = nullptr;
     QGroupBox* m_frame1 = nullptr;
     QProgressBar* m_progressBar1 = nullptr;
+    QLabel* m_outcome = nullptr;
     QTableWidget* m_flex1 = nullptr;
     QListWidget* m_list1 = nullptr;
     QPushButton* m_cmdDefault = nullptr;

@@ -2,6 +2,7 @@
 
 #include "mail/MailSettings.h"
 #include "windows/MessageBox.h"
+#include "windows/PictureButton.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,14 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* pictureButton(const QString& picture, const char* objectName)
-{
-    auto* button = new QPushButton(QIcon(picture), QString());
-    button->setObjectName(QLatin1String(objectName));
-    button->setIconSize({32, 32});
-    return button;
-}
 
 QCheckBox* checkBox(const QString& caption, const char* objectName)
 {
@@ -36,15 +29,16 @@ MailSettingsWindow::MailSettingsWindow(IniFile& ini, QWidget* parent) : QDialog(
     setWindowTitle(QStringLiteral("Mail Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* label1 = new QLabel(QStringLiteral("SMTP Server"));
+    auto* label1 = new QLabel(QStringLiteral("SMTP &Server"));
     label1->setObjectName(QStringLiteral("offlineNote"));
     m_txtSMTP = new QLineEdit;
     m_txtSMTP->setObjectName(QStringLiteral("txtSMTP"));
-    m_chkSendIP = checkBox(QStringLiteral("Send IP at start-up."), "chkSendIP");
-    m_chkShow = checkBox(QStringLiteral("Show mail progress window"), "chkShow");
-    m_chkHide = checkBox(QStringLiteral("Hide mail progress window after IP was sent."), "chkHide");
-    m_cmdOK = pictureButton(QStringLiteral(":/icons/ok"), "cmdOK");
-    m_cmdCancel = pictureButton(QStringLiteral(":/icons/cancel"), "cmdCancel");
+    label1->setBuddy(m_txtSMTP);
+    m_chkSendIP = checkBox(QStringLiteral("Send &IP at start-up."), "chkSendIP");
+    m_chkShow = checkBox(QStringLiteral("Sho&w mail progress window"), "chkShow");
+    m_chkHide = checkBox(QStringLiteral("&Hide mail progress window after IP was sent."), "chkHide");
+    m_cmdOK = pictureOnlyButton("ok", "cmdOK", QStringLiteral("OK"));
+    m_cmdCancel = pictureOnlyButton("cancel", "cmdCancel", QStringLiteral("Cancel"));
 
     auto* server = new QHBoxLayout;
     server->addWidget(label1);
@@ -62,7 +56,8 @@ MailSettingsWindow::MailSettingsWindow(IniFile& ini, QWidget* parent) : QDialog(
 
     connect(m_chkShow, &QCheckBox::clicked, this, &MailSettingsWindow::chkShow_Click);
     connect(m_cmdOK, &QPushButton::clicked, this, &MailSettingsWindow::cmdOK_Click);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    // Cancel, Escape and the window's close write nothing.
+    connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     LoadMailSettings();
     m_cmdOK->setDefault(true);
@@ -93,5 +88,5 @@ void MailSettingsWindow::cmdOK_Click()
     }
     // The check boxes are written in any case; an empty server name is not, and the window stays for it.
     if (WriteMailSettings(m_ini, settings))
-        close();
+        accept();
 }

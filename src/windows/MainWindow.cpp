@@ -13,7 +13,9 @@
 #include "windows/MessageBox.h"
 #include "windows/PictureButton.h"
 #include "windows/PortSettingsWindow.h"
+#include "windows/RoomPanel.h"
 #include "windows/RoomSettingsWindow.h"
+#include "windows/WindowPlaces.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -22,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +38,7 @@ QString infoText()
 }
 
 const char* const PanelNames[4] = {"statusText", "ownAddressPanel", "portPanel", "clockPanel"};
+constexpr int MinuteMs = 60 * 1000;
 
 } // namespace
 
@@ -42,10 +46,11 @@ MainWindow::MainWindow(const Parts& parts, QWidget* parent) : QMainWindow(parent
 {
     setWindowTitle(QStringLiteral("Tessaro TCP-Server"));
     setObjectName(QStringLiteral("MainWindow"));
+    setWindowIcon(programIcon());
     buildMenu();
 
-    m_unitButton = pictureButton(QStringLiteral("Connect / Disconnect"), "unit-idle", "unitButton");
-    m_hostButton = pictureButton(QStringLiteral("Host / Disconnect"), "client-idle", "hostButton");
+    m_unitButton = pictureButton(QStringLiteral("&Connect / Disconnect"), "unit-idle", "unitButton");
+    m_hostButton = pictureButton(QStringLiteral("&Host / Disconnect"), "client-idle", "hostButton");
     m_unitDisplay = new LcdDisplay;
     m_unitDisplay->setObjectName(QStringLiteral("unitDisplay"));
     m_clientDisplay = new LcdDisplay;
@@ -70,18 +75,27 @@ MainWindow::MainWindow(const Parts& parts, QWidget* parent) : QMainWindow(parent
     m_label1->setWordWrap(true);
     m_label1->hide();
 
-    m_exitButton = pictureButton(QStringLiteral("Exit"), "exit", "exitButton");
+    m_exitButton = pictureButton(QStringLiteral("E&xit"), "exit", "exitButton");
+    m_roomPanel = new RoomPanel(m_parts.ini);
     auto* exitRow = new QHBoxLayout;
     exitRow->addWidget(m_label1, 1);
     exitRow->addWidget(m_exitButton, 0, Qt::AlignRight | Qt::AlignBottom);
 
+    auto* displays = new QVBoxLayout;
+    displays->addWidget(frame1);
+    displays->addWidget(m_frmClient);
+    displays->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(displays, 1);
+    top->addWidget(m_roomPanel);
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
-    layout->addWidget(frame1);
-    layout->addWidget(m_frmClient);
+    layout->addLayout(top);
     layout->addLayout(exitRow);
     setCentralWidget(central);
     setMinimumWidth(600);
+    setTabOrder(m_unitButton, m_hostButton);
+    setTabOrder(m_hostButton, m_exitButton);
 
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel;
@@ -95,11 +109,17 @@ MainWindow::MainWindow(const Parts& parts, QWidget* parent) : QMainWindow(parent
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
     connect(m_hostButton, &QPushButton::clicked, this, [this] { m_parts.listener.toggleHosting(); });
     connect(m_unitButton, &QPushButton::clicked, this, [this] { m_parts.unitLink.toggleUnitLink(); });
-    m_clockTimer.setInterval(60000);
-    connect(&m_clockTimer, &QTimer::timeout, this, &MainWindow::clockTick);
-    m_clockTimer.start();
+    // The clock changes with the minute: each tick waits for the next minute boundary of the clock.
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QStringLiteral("clockTimer"));
+    m_clockTimer->setSingleShot(true);
+    m_clockTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::clockTick);
+    scheduleClockTick();
 
-    m_adminWindows = std::make_unique<AdminWindows>(*this, m_parts.settings, m_parts.ini, m_parts.users);
+    m_places = std::make_unique<WindowPlaces>(*this);
+    m_places->restoreMainWindow();
+    m_adminWindows = std::make_unique<AdminWindows>(*this, *m_places, m_parts.settings, m_parts.ini, m_parts.users);
     connect(m_mnuUser, &QAction::triggered, m_adminWindows.get(), &AdminWindows::showLogin);
 }
 
@@ -149,7 +169,8 @@ void MainWindow::exitProgram()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    m_clockTimer.stop();
+    m_clockTimer->stop();
+    m_places->saveMainWindow();
     emit exitRequested();
 }
 
@@ -159,9 +180,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void MainWindow::scheduleClockTick()
+{
+    const QTime now = m_parts.clock.now().time();
+    m_clockTimer->start(MinuteMs - (now.second() * 1000 + now.msec()) % MinuteMs);
+}
+
 void MainWindow::clockTick()
 {
     setStatusPanel(4, TimeText(m_parts.clock.now().time()));
+    scheduleClockTick();
 }
 
 void MainWindow::mnuInfo_Click()
@@ -178,24 +206,21 @@ void MainWindow::mnuPortSettings_Click()
         connect(m_portSettings, &PortSettingsWindow::closedWithPort, this,
                 [this](int port) { setStatusPanel(3, QStringLiteral("Com%1").arg(port)); });
     }
-    m_portSettings->show();
-    m_portSettings->raise();
+    m_places->bringUp(m_portSettings);
 }
 
 void MainWindow::mnuRoomSettings_Click()
 {
     if (!m_roomSettings)
         m_roomSettings = new RoomSettingsWindow(m_parts.ini, m_parts.session, m_parts.log, this);
-    m_roomSettings->show();
-    m_roomSettings->raise();
+    m_places->bringUp(m_roomSettings);
 }
 
 void MainWindow::mnuMailSettings_Click()
 {
     if (!m_mailSettings)
         m_mailSettings = new MailSettingsWindow(m_parts.ini, this);
-    m_mailSettings->show();
-    m_mailSettings->raise();
+    m_places->bringUp(m_mailSettings);
 }
 
 void MainWindow::mnuSend_Click()
@@ -287,6 +312,10 @@ void MainWindow::showMailWindow(MailProgress& progress)
     // A widget of a released window stays on screen beside the new one until it is closed.
     if (!m_sendMail || m_sendMail->mailWindow() != &progress)
         m_sendMail = new MailProgressWindow(progress, this);
-    m_sendMail->show();
-    m_sendMail->raise();
+    m_places->bringUp(m_sendMail);
+}
+
+void MainWindow::showRoomState(const RoomState& state)
+{
+    m_roomPanel->showState(state);
 }

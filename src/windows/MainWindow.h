@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
@@ -23,12 +22,15 @@ class QLabel;
 class QMenu;
 class QMessageBox;
 class QPushButton;
+class QTimer;
 class SettingsStore;
 class UnitLink;
 class UnitSerialPort;
 class UserDirectory;
 class PortSettingsWindow;
+class RoomPanel;
 class RoomSettingsWindow;
+class WindowPlaces;
 class MailSettingsWindow;
 class MailProgressWindow;
 
@@ -75,6 +77,7 @@ public:
     void notifyOperator(const QString& text) override;
     void openAdminRegistration() override;
     void showMailWindow(MailProgress& progress) override;
+    void showRoomState(const RoomState& state) override;
 
 signals:
     // The operator ends the program: the core shuts down, then the program ends.
@@ -92,6 +95,7 @@ private:
     void mnuRoomSettings_Click();
     void mnuMailSettings_Click();
     void mnuSend_Click();
+    void scheduleClockTick();
     void clockTick();
 
     Parts m_parts;
@@ -111,12 +115,14 @@ private:
     QAction* m_mnuUser = nullptr;
     QAction* m_mnuSend = nullptr;
     QAction* m_mnuInfo = nullptr;
-    QTimer m_clockTimer;
+    RoomPanel* m_roomPanel = nullptr;
+    QTimer* m_clockTimer = nullptr;
     QPointer<QMessageBox> m_operatorNote;
     QPointer<PortSettingsWindow> m_portSettings;
     QPointer<RoomSettingsWindow> m_roomSettings;
     QPointer<MailSettingsWindow> m_mailSettings;
     QPointer<MailProgressWindow> m_sendMail;
     bool m_shutDown = false;
+    std::unique_ptr<WindowPlaces> m_places;
     std::unique_ptr<AdminWindows> m_adminWindows;
 };

@@ -3,18 +3,21 @@
 #include "config/IniFile.h"
 #include "platform/SerialDevices.h"
 #include "transport/UnitSerialPort.h"
+#include "windows/PictureButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 PortSettingsWindow::PortSettingsWindow(IniFile& ini, UnitSerialPort& port, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ini(ini), m_port(port)
+    : QDialog(parent), m_ini(ini), m_port(port)
 {
     setObjectName(QStringLiteral("PortSettingsWindow"));
     setWindowTitle(QStringLiteral("Port Settings"));
@@ -30,22 +33,24 @@ PortSettingsWindow::PortSettingsWindow(IniFile& ini, UnitSerialPort& port, QWidg
     m_cmbDevice->setInsertPolicy(QComboBox::NoInsert);
     m_cmbDevice->setMinimumContentsLength(36);
     m_cmbDevice->addItems(PresentSerialDevices());
+    m_deviceNote = new QLabel;
+    m_deviceNote->setObjectName(QStringLiteral("deviceNote"));
+    m_deviceNote->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
 
-    auto* cmdExit = new QPushButton(QIcon(QStringLiteral(":/icons/ok")), QString());
-    cmdExit->setObjectName(QStringLiteral("exitButton"));
-    cmdExit->setIconSize({32, 32});
+    auto* cmdExit = pictureOnlyButton("ok", "exitButton", QStringLiteral("Close"));
     cmdExit->setDefault(true);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Port:"), m_cmbPortSettings);
-    form->addRow(QStringLiteral("Device:"), m_cmbDevice);
+    form->addRow(QStringLiteral("&Port:"), m_cmbPortSettings);
+    form->addRow(QStringLiteral("&Device:"), m_cmbDevice);
+    form->addRow(QString(), m_deviceNote);
 
     // For a server that runs unattended: what start-up does without anybody pressing the buttons.
     auto* startUp = new QGroupBox(QStringLiteral("At start-up"));
     auto* startUpLayout = new QVBoxLayout(startUp);
     const QList<QPair<QString, QString>> options = {
-        {QStringLiteral("AutoHost"), QStringLiteral("Start hosting")},
-        {QStringLiteral("AutoConnect"), QStringLiteral("Connect to the unit (and try again while it is away)")}};
+        {QStringLiteral("AutoHost"), QStringLiteral("Start &hosting")},
+        {QStringLiteral("AutoConnect"), QStringLiteral("&Connect to the unit (and try again while it is away)")}};
     for (const auto& [key, caption] : options) {
         auto* box = new QCheckBox(caption);
         box->setObjectName(QStringLiteral("chk") + key);
@@ -75,7 +80,11 @@ PortSettingsWindow::PortSettingsWindow(IniFile& ini, UnitSerialPort& port, QWidg
     connect(m_cmbDevice, &QComboBox::textActivated, this, &PortSettingsWindow::chooseDevice);
     connect(m_cmbDevice->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { chooseDevice(m_cmbDevice->currentText()); });
-    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_cmbDevice, &QComboBox::currentTextChanged, this, &PortSettingsWindow::markMissingDevice);
+    // The picture button, Escape and the window's close all just close the window.
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, [this] { emit closedWithPort(m_port.portNumber()); });
+    markMissingDevice(m_cmbDevice->currentText());
 }
 
 void PortSettingsWindow::cmbPortSettings_Click(int position)
@@ -100,8 +109,10 @@ void PortSettingsWindow::chooseDevice(const QString& device)
     m_ini.WriteINI(QStringLiteral("Device%1").arg(m_port.portNumber()), path, QStringLiteral("Config"));
 }
 
-void PortSettingsWindow::closeEvent(QCloseEvent* event)
+void PortSettingsWindow::markMissingDevice(const QString& device)
 {
-    emit closedWithPort(m_port.portNumber());
-    QWidget::closeEvent(event);
+    const QString path = device.trimmed();
+    const bool missing = m_cmbDevice->isEnabled() && !path.isEmpty() && !QFileInfo::exists(path);
+    m_deviceNote->setText(missing ? QStringLiteral("No such device on this computer: %1").arg(path) : QString());
+    m_deviceNote->setVisible(missing);
 }

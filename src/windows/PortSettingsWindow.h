@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class QComboBox;
 class QLabel;
 class IniFile;
 class UnitSerialPort;
 
-// "Port Settings": which of Com1 to Com4 the unit hangs on, and the device behind that port.
-class PortSettingsWindow : public QWidget
+// "Port Settings": which of Com1 to Com4 the unit hangs on, and the device behind that port (marked when
+// no such device exists). Shown modeless.
+class PortSettingsWindow : public QDialog
 {
     Q_OBJECT
 
@@ -19,16 +20,15 @@ signals:
     // The window closed with this port number chosen.
     void closedWithPort(int portNumber);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void cmbPortSettings_Click(int position);
     void showDevice();
     void chooseDevice(const QString& device);
+    void markMissingDevice(const QString& device);
 
     IniFile& m_ini;
     UnitSerialPort& m_port;
     QComboBox* m_cmbPortSettings = nullptr;
     QComboBox* m_cmbDevice = nullptr;
+    QLabel* m_deviceNote = nullptr;
 };

@@ -7,14 +7,13 @@
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 RoomSettingsWindow::RoomSettingsWindow(IniFile& ini, ClientSession& session, ActionLog& log, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ini(ini), m_session(session), m_log(log)
+    : QDialog(parent), m_ini(ini), m_session(session), m_log(log)
 {
     setObjectName(QStringLiteral("RoomSettingsWindow"));
     setWindowTitle(QStringLiteral("Room Settings"));
@@ -26,17 +25,17 @@ RoomSettingsWindow::RoomSettingsWindow(IniFile& ini, ClientSession& session, Act
         m_txtPort[i] = new QLineEdit(labels.value(i));
         m_txtPort[i]->setObjectName(QStringLiteral("txtPort%1").arg(i + 1));
         m_txtPort[i]->installEventFilter(this);
-        form->addRow(QStringLiteral("Port %1").arg(i + 1), m_txtPort[i]);
+        // The caption's mnemonic (Alt+1 to Alt+6) moves to its box.
+        form->addRow(QStringLiteral("Port &%1").arg(i + 1), m_txtPort[i]);
     }
 
-    auto* cmdDefault = new QPushButton(QStringLiteral("Default Settings"));
+    auto* cmdDefault = new QPushButton(QStringLiteral("&Default Settings"));
     cmdDefault->setObjectName(QStringLiteral("cmdDefault"));
-    m_exitButton = new QPushButton(QStringLiteral("Accept Changings"));
+    m_exitButton = new QPushButton(QStringLiteral("&Accept Changings"));
     m_exitButton->setObjectName(QStringLiteral("exitButton"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
     cancel->setObjectName(QStringLiteral("CommandButton1"));
-    for (QPushButton* button : {cmdDefault, m_exitButton, cancel})
-        button->setAutoDefault(false);
+    // Enter in a box accepts; Enter on a button that has the focus presses that button.
     m_exitButton->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
@@ -50,7 +49,10 @@ RoomSettingsWindow::RoomSettingsWindow(IniFile& ini, ClientSession& session, Act
 
     connect(cmdDefault, &QPushButton::clicked, this, &RoomSettingsWindow::cmdDefault_Click);
     connect(m_exitButton, &QPushButton::clicked, this, &RoomSettingsWindow::storeLabels);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setTabOrder(m_txtPort[RoomLabels::PortCount - 1], cmdDefault);
+    setTabOrder(cmdDefault, m_exitButton);
+    setTabOrder(m_exitButton, cancel);
 }
 
 bool RoomSettingsWindow::eventFilter(QObject* watched, QEvent* event)
@@ -60,16 +62,7 @@ bool RoomSettingsWindow::eventFilter(QObject* watched, QEvent* event)
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void RoomSettingsWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_exitButton->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    return QDialog::eventFilter(watched, event);
 }
 
 void RoomSettingsWindow::cmdDefault_Click()
@@ -86,8 +79,9 @@ void RoomSettingsWindow::storeLabels()
         labels.append(box->text());
     if (!RoomLabels::store(m_ini, labels)) {
         MessageBox::show(this, QStringLiteral("Please fill in every 'Port'-field!"), QMessageBox::Warning);
+        m_exitButton->setDefault(true);
         return;
     }
     SendRoomLabels(m_ini, m_session, m_log);
-    close();
+    accept();
 }

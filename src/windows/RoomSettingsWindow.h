@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class QLineEdit;
 class QPushButton;
@@ -8,8 +8,9 @@ class ActionLog;
 class ClientSession;
 class IniFile;
 
-// "Room Settings": the six port labels. Accept stores and announces them; Cancel stores nothing.
-class RoomSettingsWindow : public QWidget
+// "Room Settings": the six port labels. Accept stores and announces them; Cancel, Escape and the window's
+// close store nothing. Shown modeless.
+class RoomSettingsWindow : public QDialog
 {
     Q_OBJECT
 
@@ -18,7 +19,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void cmdDefault_Click();

@@ -41,7 +41,7 @@ bool isTyping(const QKeyEvent& key)
 
 QPushButton* okButton(const char* objectName)
 {
-    auto* button = new QPushButton(QStringLiteral("OK"));
+    auto* button = new QPushButton(QStringLiteral("&OK"));
     button->setObjectName(QLatin1String(objectName));
     button->hide();
     return button;
@@ -77,6 +77,8 @@ void UserAdminWindow::buildControls()
 
     m_cmdOK2 = okButton("cmdOK2");
     m_cmdOK3 = okButton("cmdOK3");
+    const QString boxNames[3] = {QStringLiteral("Name or password"), QStringLiteral("Password repeated"),
+                                 QStringLiteral("eMail address")};
     // The column keeps its place while its controls are hidden, so nothing moves between the modes.
     auto* column = new QWidget;
     column->setFixedWidth(entryWidth);
@@ -86,6 +88,7 @@ void UserAdminWindow::buildControls()
         const QByteArray name = "txtUser" + QByteArray::number(i + 1);
         m_txtUser[i] = entryBox(name.constData(), false);
         m_txtUser[i]->installEventFilter(this);
+        m_txtUser[i]->setAccessibleName(boxNames[i]);
         m_txtUser[i]->hide();
         boxes->addWidget(m_txtUser[i]);
         // Box 2 is never shown with cmdOK2, so cmdOK2 comes right below box 1.
@@ -95,10 +98,10 @@ void UserAdminWindow::buildControls()
     boxes->addWidget(m_cmdOK3, 0, Qt::AlignRight);
     boxes->addStretch();
 
-    m_cmdNewUser = pictureButton(QStringLiteral("New User"), "new-user", "cmdNewUser");
-    m_cmdEditUser = pictureButton(QStringLiteral("Edit User"), "edit-user", "cmdEditUser");
-    m_cmdDelUser = pictureButton(QStringLiteral("Delete User"), "delete-user", "cmdDelUser");
-    m_cmdOKUser = pictureButton(QStringLiteral("Exit"), "exit", "cmdOKUser");
+    m_cmdNewUser = pictureButton(QStringLiteral("&New User"), "new-user", "cmdNewUser");
+    m_cmdEditUser = pictureButton(QStringLiteral("&Edit User"), "edit-user", "cmdEditUser");
+    m_cmdDelUser = pictureButton(QStringLiteral("&Delete User"), "delete-user", "cmdDelUser");
+    m_cmdOKUser = pictureButton(QStringLiteral("E&xit"), "exit", "cmdOKUser");
     auto* buttons = new QVBoxLayout;
     for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser, m_cmdOKUser})
         button->setMinimumWidth(140);
@@ -119,14 +122,23 @@ void UserAdminWindow::buildControls()
     connect(m_cmdOK3, &QPushButton::clicked, this, &UserAdminWindow::cmdOK3_Click);
     connect(m_cmdDelUser, &QPushButton::clicked, this, &UserAdminWindow::cmdDelUser_Click);
     connect(m_cmdOKUser, &QPushButton::clicked, this, &QDialog::close);
+
+    const QList<QWidget*> order = {m_lstUser, m_txtUser[0], m_cmdOK2,      m_txtUser[1], m_txtUser[2],
+                                   m_cmdOK3,  m_cmdNewUser, m_cmdEditUser, m_cmdDelUser, m_cmdOKUser};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
+// A box set back to its prompt holds nothing typed: its flag goes back, too, so that flags and boxes agree.
+// Enter confirms the entry in progress, and closes the window only when none is.
 void UserAdminWindow::SetMode(const QString& mode)
 {
     QLineEdit* const box1 = m_txtUser[0];
     if (mode == QStringLiteral("newuser")) {
         box1->setEchoMode(QLineEdit::Normal);
         box1->setText(NamePrompt);
+        m_passwordTyped = false;
+        m_cmdOK2->setDefault(true);
         box1->show();
         m_txtUser[1]->hide();
         m_txtUser[2]->hide();
@@ -140,6 +152,8 @@ void UserAdminWindow::SetMode(const QString& mode)
         m_txtUser[1]->setEchoMode(QLineEdit::Normal);
         m_txtUser[1]->setText(RepeatPrompt);
         m_txtUser[2]->setText(EMailPrompt);
+        m_passwordTyped = m_repeatTyped = m_eMailTyped = false;
+        m_cmdOK3->setDefault(true);
         for (QLineEdit* box : m_txtUser)
             box->show();
         m_cmdOK2->hide();
@@ -154,6 +168,7 @@ void UserAdminWindow::SetMode(const QString& mode)
         m_cmdOK3->hide();
         m_lstUser->setEnabled(true);
         m_cmdNewUser->setEnabled(true);
+        m_cmdOKUser->setDefault(true);
     }
 }
 
@@ -265,8 +280,10 @@ void UserAdminWindow::cmdOK3_Click()
         SetMode(QStringLiteral("normal"));
     else if (outcome.mode == EntryOutcome::Mode::UserEdit)
         SetMode(QStringLiteral("useredit"));
-    if (outcome.focusEMail)
+    if (outcome.focusEMail) {
         m_txtUser[2]->setFocus();
+        m_txtUser[2]->selectAll();
+    }
 }
 
 void UserAdminWindow::cmdDelUser_Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/RoomState.h"
 #include "view/ServerView.h"
 
 #include <QStringList>
@@ -32,6 +33,7 @@ public:
     void notifyOperator(const QString& text) override { operatorNotes.append(text); }
     void openAdminRegistration() override { ++adminRegistrations; }
     void showMailWindow(MailProgress&) override { ++mailWindowShows; }
+    void showRoomState(const RoomState& state) override { roomStates.append(state); }
 
     QString displays[3] = {{}, QStringLiteral("waiting..."), QStringLiteral("waiting...")};
     bool longTexts[3] = {};
@@ -48,4 +50,5 @@ public:
     QStringList operatorNotes;
     int adminRegistrations = 0;
     int mailWindowShows = 0;
+    QList<RoomState> roomStates;
 };

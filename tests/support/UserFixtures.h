@@ -9,6 +9,7 @@
 #include "windows/AdminLoginWindow.h"
 #include "windows/AdminWindows.h"
 #include "windows/UserAdminWindow.h"
+#include "windows/WindowPlaces.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,7 +109,8 @@ struct AdminWindowsSetup
     IniFile ini{folder.iniPath()};
     UserDirectory users{store, ini};
     QWidget main;
-    AdminWindows windows{main, store, ini, users};
+    WindowPlaces places{main, folder.file("windows.ini")};
+    AdminWindows windows{main, places, store, ini, users};
 
     AdminWindowsSetup() { main.show(); }
 

@@ -105,7 +105,7 @@ void TestFrmUserEntry::refusedEntriesSaveNothing_data()
     QTest::newRow("address without @") << "Geheim"
                                        << "Geheim"
                                        << "dora.example.org"
-                                       << "Type in a correct eMail address, please." << false << false;
+                                       << "Type in a correct eMail address, please." << false << true;
     QTest::newRow("no password boxes typed") << ""
                                              << ""
                                              << "dora@example.org"

@@ -1,3 +1,4 @@
+#include "Captions.h"
 #include "FakeNetworkProbe.h"
 #include "MessageBoxRecorder.h"
 #include "MockClock.h"
@@ -66,15 +67,16 @@ void TestMailSettings::firstOpenWritesTheFourDefaults()
         s.folder.readFile("Config.ini"),
         QByteArray("[SendMail]\r\nServer=localhost\r\nShowWindow=True\r\nHideWindow=False\r\nStartUp=DontMail\r\n"));
     QCOMPARE(s.window->windowTitle(), QString("Mail Settings"));
-    QCOMPARE(s.control<QLabel>("offlineNote")->text(), QString("SMTP Server"));
+    QCOMPARE(shownCaption(s.control<QLabel>("offlineNote")->text()), QString("SMTP Server"));
     QCOMPARE(s.control<QLineEdit>("txtSMTP")->text(), QString("localhost"));
     QVERIFY(s.control<QCheckBox>("chkShow")->isChecked());
     QVERIFY(s.control<QCheckBox>("chkHide")->isEnabled());
     QVERIFY(!s.control<QCheckBox>("chkHide")->isChecked());
     QVERIFY(!s.control<QCheckBox>("chkSendIP")->isChecked());
-    QCOMPARE(s.control<QCheckBox>("chkSendIP")->text(), QString("Send IP at start-up."));
-    QCOMPARE(s.control<QCheckBox>("chkShow")->text(), QString("Show mail progress window"));
-    QCOMPARE(s.control<QCheckBox>("chkHide")->text(), QString("Hide mail progress window after IP was sent."));
+    QCOMPARE(shownCaption(s.control<QCheckBox>("chkSendIP")->text()), QString("Send IP at start-up."));
+    QCOMPARE(shownCaption(s.control<QCheckBox>("chkShow")->text()), QString("Show mail progress window"));
+    QCOMPARE(shownCaption(s.control<QCheckBox>("chkHide")->text()),
+             QString("Hide mail progress window after IP was sent."));
     QVERIFY(s.control<QPushButton>("cmdOK")->isDefault());
     QVERIFY(s.control<QPushButton>("cmdOK")->text().isEmpty());
     s.window->close();

@@ -30,7 +30,8 @@ bool UnitSerialPort::open(QString* errorText)
         *errorText = QStringLiteral("Invalid port number %1").arg(m_portNumber);
         return false;
     }
-    m_port.setPortName(devicePath());
+    const QString device = devicePath();
+    m_port.setPortName(device);
     m_port.setBaudRate(QSerialPort::Baud9600);
     m_port.setParity(QSerialPort::NoParity);
     m_port.setDataBits(QSerialPort::Data8);
@@ -40,7 +41,8 @@ bool UnitSerialPort::open(QString* errorText)
         m_port.clear();
         return true;
     }
-    *errorText = m_port.errorString();
+    // The operator needs to know which device was tried, not only what went wrong with it.
+    *errorText = device + QStringLiteral(": ") + m_port.errorString();
     return false;
 }
 

@@ -21,7 +21,7 @@ public:
     QString devicePath() const;
     static QString defaultDevicePath(int portNumber);
 
-    // On failure the platform's description of the error is in errorText.
+    // On failure errorText holds the device tried and the platform's description of the error.
     bool open(QString* errorText);
     void close();
     bool isOpen() const { return m_port.isOpen(); }

@@ -9,8 +9,10 @@ namespace {
 
 const QColor Background(0x1f, 0x2a, 0x14);
 const QColor Lit(0xb8, 0xf5, 0x4a);
-const QColor Unlit(0x2d, 0x3b, 0x1e);
+// Unlit segments only hint at the places; they must not read as text.
+const QColor Unlit(0x27, 0x34, 0x1b);
 const QString Gap = QStringLiteral("   ");
+constexpr int Padding = 8;
 
 } // namespace
 
@@ -33,37 +35,70 @@ void LcdDisplay::setText(const QString& text, bool longText)
     m_text = text;
     m_longText = longText;
     m_offset = 0;
-    if (longText)
-        m_scroll.start();
-    else
-        m_scroll.stop();
+    updateScrolling();
     update();
+}
+
+int LcdDisplay::places() const
+{
+    return qMax(1, (width() - 2 * Padding) / QFontMetrics(font()).horizontalAdvance(u'8'));
+}
+
+void LcdDisplay::updateScrolling()
+{
+    if (m_text.size() > places()) {
+        if (!m_scroll.isActive())
+            m_scroll.start();
+    } else {
+        m_scroll.stop();
+        m_offset = 0;
+    }
+}
+
+QString LcdDisplay::line() const
+{
+    QString line = m_text;
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20)
+            c = u' ';
+    }
+    return line;
+}
+
+QString LcdDisplay::visiblePart() const
+{
+    const QString text = line();
+    if (text.size() <= places())
+        return text;
+    return (text + Gap + text).mid(m_offset, places());
 }
 
 QSize LcdDisplay::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QString(DisplayVisibleCharacters, u'8')) + 16, metrics.height() + 12};
+    return {metrics.horizontalAdvance(QString(DisplayVisibleCharacters, u'8')) + 2 * Padding, metrics.height() + 12};
 }
 
-QString LcdDisplay::visiblePart() const
+QSize LcdDisplay::minimumSizeHint() const
 {
-    QString part = m_longText ? (m_text + Gap + m_text).mid(m_offset, DisplayVisibleCharacters) : m_text;
-    // One line of places: line breaks and other control characters show as blanks.
-    for (QChar& c : part) {
-        if (c.unicode() < 0x20)
-            c = u' ';
-    }
-    return part;
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(QString(DisplayVisibleCharacters / 2, u'8')) + 2 * Padding,
+            metrics.height() + 12};
+}
+
+void LcdDisplay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateScrolling();
 }
 
 void LcdDisplay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Background);
-    const QRect textArea = rect().adjusted(8, 0, -8, 0);
+    const QRect textArea = rect().adjusted(Padding, 0, -Padding, 0);
     painter.setPen(Unlit);
-    painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, QString(DisplayVisibleCharacters, u'8'));
+    painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, QString(places(), u'8'));
     painter.setPen(Lit);
     painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, visiblePart());
 }

@@ -3,7 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
-// A one-line LCD-style text display with 32 visible places. A long text scrolls through them.
+// A one-line LCD-style text display whose row of character places fills its width. A text longer than the
+// places scrolls through them.
 class LcdDisplay : public QWidget
 {
     Q_OBJECT
@@ -11,17 +12,27 @@ class LcdDisplay : public QWidget
 public:
     explicit LcdDisplay(QWidget* parent = nullptr);
 
+    // longText is what the core says of the text (over 32 characters); whether it scrolls depends on the width.
     void setText(const QString& text, bool longText);
     QString text() const { return m_text; }
     bool longText() const { return m_longText; }
 
+    // The character places of the present width, and what they show now.
+    int places() const;
+    QString visiblePart() const;
+
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString visiblePart() const;
+    // Scrolls while the text does not fit the places.
+    void updateScrolling();
+    // The text with line breaks and other control characters as blanks: one line of places.
+    QString line() const;
 
     QString m_text;
     bool m_longText = false;

@@ -297,6 +297,7 @@ void MainWindow::notifyOperator(const QString& text)
         m_operatorNote->setObjectName(QStringLiteral("operatorNote"));
         m_operatorNote->setAttribute(Qt::WA_DeleteOnClose);
         m_operatorNote->setModal(false);
+        MessageBox::fitTitle(*m_operatorNote);
     }
     m_operatorNote->setText(text);
     m_operatorNote->show();

@@ -1,6 +1,12 @@
 #include "windows/MessageBox.h"
 
+#include <QGridLayout>
+#include <QSpacerItem>
+
 namespace {
+
+// The window menu, minimise, maximise and close buttons of a title bar, and its margins.
+constexpr int TitleBarExtras = 160;
 
 MessageBox::Handler& testHandler()
 {
@@ -22,6 +28,19 @@ void setTestHandler(Handler handler)
     testHandler() = std::move(handler);
 }
 
+void fitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    // Title bars use a bold face as a rule.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarExtras;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 void show(QWidget* parent, const QString& text, QMessageBox::Icon icon, const QString& title)
 {
     if (testHandler()) {
@@ -29,6 +48,7 @@ void show(QWidget* parent, const QString& text, QMessageBox::Icon icon, const QS
         return;
     }
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    fitTitle(box);
     box.exec();
 }
 

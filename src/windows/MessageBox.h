@@ -21,6 +21,9 @@ using Handler = std::function<void(const Shown&)>;
 // While a handler is installed, boxes go to it and none is shown.
 void setTestHandler(Handler handler);
 
+// Makes the box wide enough for the frame to show its whole title; call it once the box is filled.
+void fitTitle(QMessageBox& box);
+
 // A modal box with an OK button; other events run while it is open.
 void show(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
           const QString& title = applicationTitle());

@@ -101,8 +101,8 @@ void TestUnitLink::missingPortReportsPlatformText()
     f.folder.writeFile("Config.ini", "[Config]\r\nCOM=2\r\nDevice2=/dev/does-not-exist\r\n");
     f.server.StartUp();
     f.server.unitLink().toggleUnitLink();
-    QVERIFY(f.view.displays[1].startsWith("Int: "));
-    QVERIFY(f.view.displays[1].size() > 5);
+    QVERIFY(f.view.displays[1].startsWith("Int: /dev/does-not-exist: "));
+    QVERIFY(f.view.displays[1].size() > 27);
     const QString text = f.view.displays[1].mid(5);
     QVERIFY(f.log().contains(("Attempted to connect to unit: " + text).toLatin1()));
     QVERIFY(f.view.connectUnitButtonEnabled);

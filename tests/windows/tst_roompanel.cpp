@@ -1,0 +1,156 @@
+#include "FakeNetworkProbe.h"
+#include "MockClock.h"
+#include "PseudoTerminal.h"
+#include "TestFolder.h"
+#include "TestMain.h"
+#include "WindowedServer.h"
+#include "windows/RoomPanel.h"
+
+#include <QLabel>
+
+#include <atomic>
+
+// The room panel beside the displays, fed by real status ticks from a unit on a pseudo-terminal while no
+// client is logged in.
+class TestRoomPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsTheDecodedStatus_data();
+    void showsTheDecodedStatus();
+    void portStatesOutlastATickWithoutAnswer();
+    void labelsFollowConfigIni();
+};
+
+namespace {
+
+struct Room
+{
+    TestFolder folder;
+    MockClock clock;
+    FakeNetworkProbe probe;
+    PseudoTerminal unit;
+    std::atomic<int> portState{0};
+    std::atomic<int> temperature{21};
+    std::atomic<bool> silent{false};
+    std::unique_ptr<WindowedServer> server;
+
+    bool start()
+    {
+        folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\nDevice1=" + unit.devicePath().toUtf8() +
+                                           "\r\n[RoomConfiguration]\r\nPort1=Hall\r\nPort2=Desk\r\nPort3=Board\r\n"
+                                           "Port5=Blind\r\nPort6=Skylight\r\n");
+        unit.setResponder([this](char byte) -> QByteArray {
+            if (silent)
+                return {};
+            if (byte == '=')
+                return QByteArray(1, static_cast<char>(portState.load()));
+            if (byte == '>')
+                return QByteArray(1, static_cast<char>(temperature.load()));
+            return {};
+        });
+        server = std::make_unique<WindowedServer>(folder.path(), clock, probe);
+        QString error;
+        return server->core.serial().open(&error);
+    }
+    void tick() { server->core.poller().PollUnitStatus(); }
+    QString text(const QString& name) const { return server->window.findChild<QLabel*>(name)->text(); }
+    bool shown(const char* name) const { return !server->window.findChild<QLabel*>(name)->isHidden(); }
+    QStringList portStates() const
+    {
+        QStringList states;
+        for (int port = 1; port <= 6; ++port)
+            states.append(text(QStringLiteral("portState%1").arg(port)));
+        return states;
+    }
+};
+
+} // namespace
+
+void TestRoomPanel::showsTheDecodedStatus_data()
+{
+    QTest::addColumn<QByteArray>("what"); // "byte", "reset", "fire" or "unit off"
+    QTest::addColumn<int>("portState");
+    QTest::addColumn<QStringList>("states"); // ports 1 to 6
+    QTest::addColumn<QString>("unitState");
+    QTest::addColumn<QString>("temperature");
+    const QStringList allOff = {"off", "off", "off", "off", "right", "left"};
+    QTest::newRow("port byte 0") << QByteArray("byte") << 0 << allOff << "on"
+                                 << "21";
+    QTest::newRow("port byte 21") << QByteArray("byte") << 21
+                                  << QStringList{"on", "off", "on", "off", "right", "moving right"} << "on"
+                                  << "21";
+    QTest::newRow("port byte 255") << QByteArray("byte") << 255 << QStringList{"on", "on", "on", "on", "left", "right"}
+                                   << "on"
+                                   << "21";
+    QTest::newRow("reset") << QByteArray("reset") << 0 << allOff << "on"
+                           << "21";
+    QTest::newRow("fire") << QByteArray("fire") << 0 << allOff << "on"
+                          << "Fire";
+    QTest::newRow("unit off") << QByteArray("unit off") << 0 << QStringList(6, QStringLiteral("–")) << "off"
+                              << "no answer";
+}
+
+void TestRoomPanel::showsTheDecodedStatus()
+{
+    QFETCH(QByteArray, what);
+    QFETCH(int, portState);
+    QFETCH(QStringList, states);
+    QFETCH(QString, unitState);
+    QFETCH(QString, temperature);
+    Room room;
+    QVERIFY(room.start());
+    room.portState = portState;
+    room.temperature = what == "fire" ? 'T' : 21;
+    if (what == "reset")
+        room.unit.send("N");
+    if (what == "unit off")
+        room.server->core.serial().close();
+    room.server->core.poller().setCountedTicks(8); // this tick reads the temperature, too
+    room.tick();
+
+    QCOMPARE(room.portStates(), states);
+    QCOMPARE(room.text("unitState"), unitState);
+    QCOMPARE(room.text("temperature"), temperature);
+    QCOMPARE(room.text("tickTime"), QString("14:05:30"));
+    QCOMPARE(room.shown("resetTime"), what == "reset");
+    if (what == "reset")
+        QCOMPARE(room.text("resetTime"), QString("14:05:30"));
+    QCOMPARE(room.shown("fireAlert"), what == "fire");
+}
+
+void TestRoomPanel::portStatesOutlastATickWithoutAnswer()
+{
+    Room room;
+    QVERIFY(room.start());
+    room.portState = 21;
+    room.tick();
+    room.silent = true;
+    room.clock.advanceSeconds(1);
+    room.tick();
+    QCOMPARE(room.text("unitState"), QString("on, no answer"));
+    QCOMPARE(room.portStates(), (QStringList{"on", "off", "on", "off", "right", "moving right"}));
+    QCOMPARE(room.text("tickTime"), QString("14:05:31"));
+    QCOMPARE(room.text("temperature"), QString("–")); // never read yet
+}
+
+void TestRoomPanel::labelsFollowConfigIni()
+{
+    Room room;
+    QVERIFY(room.start());
+    room.tick();
+    const auto labels = [&room] {
+        QStringList texts;
+        for (int port = 1; port <= 6; ++port)
+            texts.append(room.text(QStringLiteral("portLabel%1").arg(port)));
+        return texts;
+    };
+    QCOMPARE(labels(), (QStringList{"Hall", "Desk", "Board", "Port 4", "Blind", "Skylight"}));
+    room.server->core.ini().WriteINI("Port4", "Beamer", "RoomConfiguration");
+    room.tick();
+    QCOMPARE(labels(), (QStringList{"Hall", "Desk", "Board", "Beamer", "Blind", "Skylight"}));
+}
+
+ROOM_TEST_MAIN(TestRoomPanel)
+#include "tst_roompanel.moc"

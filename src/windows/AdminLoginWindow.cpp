@@ -23,8 +23,8 @@ AdminLoginWindow::AdminLoginWindow(const AdminAccount& account, QWidget* parent)
     m_okButton->setDefault(true);
 
     auto* form = new QFormLayout;
-    form->addRow(entryLabel(QStringLiteral("&Name"), "offlineNote"), m_name);
-    form->addRow(entryLabel(QStringLiteral("&Password"), "passwordLabel"), m_password);
+    form->addRow(entryLabel(QStringLiteral("&Name"), "offlineNote", m_name), m_name);
+    form->addRow(entryLabel(QStringLiteral("&Password"), "passwordLabel", m_password), m_password);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_okButton, 0, Qt::AlignRight);

@@ -24,9 +24,9 @@ AdminRegistrationWindow::AdminRegistrationWindow(AdminAccount& account, QWidget*
     m_okButton->setDefault(true);
 
     auto* form = new QFormLayout;
-    form->addRow(entryLabel(QStringLiteral("&Name"), "offlineNote"), m_text1);
-    form->addRow(entryLabel(QStringLiteral("&Password"), "passwordLabel"), m_text2);
-    form->addRow(entryLabel(QStringLiteral("&Repeat Password"), "repeatLabel"), m_text3);
+    form->addRow(entryLabel(QStringLiteral("&Name"), "offlineNote", m_text1), m_text1);
+    form->addRow(entryLabel(QStringLiteral("&Password"), "passwordLabel", m_text2), m_text2);
+    form->addRow(entryLabel(QStringLiteral("&Repeat Password"), "repeatLabel", m_text3), m_text3);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_okButton, 0, Qt::AlignRight);

@@ -14,9 +14,10 @@ QLineEdit* entryBox(const char* objectName, bool masked)
     return box;
 }
 
-QLabel* entryLabel(const QString& caption, const char* objectName)
+QLabel* entryLabel(const QString& caption, const char* objectName, QWidget* box)
 {
     auto* label = new QLabel(caption);
     label->setObjectName(QLatin1String(objectName));
+    label->setBuddy(box);
     return label;
 }

@@ -162,6 +162,10 @@ void UserAdminWindow::SetMode(const QString& mode)
         m_cmdNewUser->setEnabled(false);
         box1->setFocus();
     } else if (mode == QStringLiteral("normal")) {
+        // The entry is over: the keyboard goes back to the list rather than to whatever follows the boxes.
+        const QWidget* focus = focusWidget();
+        const bool entryHadFocus = focus && (focus == m_txtUser[0] || focus == m_txtUser[1] || focus == m_txtUser[2] ||
+                                             focus == m_cmdOK2 || focus == m_cmdOK3);
         for (QLineEdit* box : m_txtUser)
             box->hide();
         m_cmdOK2->hide();
@@ -169,6 +173,8 @@ void UserAdminWindow::SetMode(const QString& mode)
         m_lstUser->setEnabled(true);
         m_cmdNewUser->setEnabled(true);
         m_cmdOKUser->setDefault(true);
+        if (entryHadFocus)
+            m_lstUser->setFocus();
     }
 }
 

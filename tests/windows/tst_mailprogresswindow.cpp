@@ -1,4 +1,5 @@
 #include "MailFixture.h"
+#include "ScriptedSmtpServer.h"
 #include "TestMain.h"
 #include "WindowedServer.h"
 #include "windows/MailProgressWindow.h"
@@ -24,6 +25,8 @@ private slots:
     void closeButtonReleasesItsWindow();
     void hiddenByItsMailWithoutReleasing();
     void releasedWindowStaysUntilClosed();
+    void compactViewTellsHowTheMailEnded_data();
+    void compactViewTellsHowTheMailEnded();
     void mainWindowOpensIt_data();
     void mainWindowOpensIt();
 };
@@ -165,6 +168,43 @@ void TestFrmSendMail::releasedWindowStaysUntilClosed()
     QTRY_VERIFY(!s.widget);
     QCOMPARE(s.f.mailer().window(), &next); // the new window is not touched
     QVERIFY(!next.isReleased());
+}
+
+void TestFrmSendMail::compactViewTellsHowTheMailEnded_data()
+{
+    QTest::addColumn<QString>("step"); // the step the server answers wrongly or not at all
+    QTest::addColumn<QByteArrayList>("reply");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("sent") << QString() << QByteArrayList() << "Mail sent.";
+    QTest::newRow("recipient refused") << "rcpt" << QByteArrayList{"550 no such user\r\n"}
+                                       << "Mail not sent: SMTP Error! Wrong type of returned data";
+    QTest::newRow("no greeting") << "greeting" << QByteArrayList() << "Mail not sent: SMTP Error! Time out";
+}
+
+void TestFrmSendMail::compactViewTellsHowTheMailEnded()
+{
+    QFETCH(QString, step);
+    QFETCH(QByteArrayList, reply);
+    QFETCH(QString, outcome);
+    MailFixture f{ServerFixture::quickTiming()};
+    ScriptedSmtpServer server;
+    QVERIFY(server.isListening());
+    if (!step.isEmpty())
+        server.setReply(step, {reply});
+    f.setMailSetting("Server", server.address());
+    f.addUser(1, "Anna", "one", "anna@example.org");
+    QPointer<MailProgress> window = &f.mailer().LoadMailWindow();
+    QPointer<MailProgressWindow> widget = new MailProgressWindow(*window);
+    widget->show();
+    auto* label = widget->findChild<QLabel*>("outcome");
+    QCOMPARE(label->text(), QString());
+    QTRY_VERIFY(window->jobOutcome());
+    QCOMPARE(label->text(), outcome);
+    QVERIFY(label->geometry().bottom() < MailProgress::CompactHeight);
+    // A widget opened on the window afterwards tells the same.
+    MailProgressWindow later(*window);
+    QCOMPARE(later.findChild<QLabel*>("outcome")->text(), outcome);
+    delete widget;
 }
 
 void TestFrmSendMail::mainWindowOpensIt_data()

@@ -13,10 +13,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 class TestMainWindow : public QObject
 {
@@ -30,6 +32,9 @@ private slots:
     void infoBox();
     void exitRunsShutdownOnce();
     void settingsMenusOpenOneWindowEach();
+    void clockTicksAtTheMinuteBoundary();
+    void displaysUseTheirWholeWidth();
+    void messageBoxesShowTheirWholeTitle();
 
 private:
     MessageBoxRecorder m_boxes;
@@ -152,6 +157,57 @@ void TestMainWindow::settingsMenusOpenOneWindowEach()
     QCOMPARE(window.findChildren<PortSettingsWindow*>().size(), 1);
     QVERIFY(window.findChild<PortSettingsWindow*>()->isVisible());
     QVERIFY(m_boxes.isEmpty());
+}
+
+void TestMainWindow::clockTicksAtTheMinuteBoundary()
+{
+    TestFolder folder;
+    FakeNetworkProbe probe;
+    {
+        MockClock clock(QDateTime(QDate(2002, 12, 4), QTime(14, 5, 30)));
+        WindowedServer windowServer(folder.path(), clock, probe);
+        QCOMPARE(windowServer.window.findChild<QTimer*>("clockTimer")->interval(), 30000);
+    }
+    MockClock clock(QDateTime(QDate(2002, 12, 4), QTime(14, 5, 59, 950)));
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
+    windowServer.StartUp();
+    auto* panel = window.findChild<QLabel*>("clockPanel");
+    QCOMPARE(panel->text(), QString("14:05"));
+    QElapsedTimer waited;
+    waited.start();
+    clock.set(QDateTime(QDate(2002, 12, 4), QTime(14, 6, 0, 10)));
+    QTRY_COMPARE_WITH_TIMEOUT(panel->text(), QString("14:06"), 2000);
+    QVERIFY(waited.elapsed() < 1000);
+    // The next tick again waits for the next minute boundary, 59.99 s later.
+    QCOMPARE(window.findChild<QTimer*>("clockTimer")->interval(), 59990);
+}
+
+void TestMainWindow::displaysUseTheirWholeWidth()
+{
+    LcdDisplay display;
+    display.show();
+    const int place = QFontMetrics(display.font()).horizontalAdvance(u'8');
+    display.resize(50 * place + 16, display.sizeHint().height());
+    const QString text = QString("Int: /dev/ttyUSB0: No such file or directory");
+    display.setText(text, text.size() > 32);
+    QCOMPARE(display.places(), 50);
+    QCOMPARE(display.visiblePart(), text); // it fits: it stands still
+    display.resize(20 * place + 16, display.sizeHint().height());
+    QCOMPARE(display.places(), 20);
+    QCOMPARE(display.visiblePart(), text.left(20));
+    QTRY_COMPARE(display.visiblePart(), text.mid(1, 20)); // too long for the places: it scrolls
+}
+
+void TestMainWindow::messageBoxesShowTheirWholeTitle()
+{
+    QMessageBox box(QMessageBox::Warning, MessageBox::applicationTitle(), "OK?", QMessageBox::Ok);
+    MessageBox::fitTitle(box);
+    box.show();
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    // The title, and the room the frame's buttons take beside it.
+    QVERIFY(box.width() >= QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 100);
 }
 
 ROOM_TEST_MAIN(TestMainWindow)

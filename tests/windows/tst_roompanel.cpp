@@ -139,7 +139,6 @@ void TestRoomPanel::labelsFollowConfigIni()
 {
     Room room;
     QVERIFY(room.start());
-    room.tick();
     const auto labels = [&room] {
         QStringList texts;
         for (int port = 1; port <= 6; ++port)

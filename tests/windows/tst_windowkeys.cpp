@@ -64,6 +64,7 @@ struct Desk
         probe.addresses = {"217.80.4.1"};
         folder.writeFile("Config.ini", "[SendMail]\r\nServer=localhost\r\nShowWindow=True\r\n");
         server = std::make_unique<WindowedServer>(folder.path(), clock, probe);
+        server->core.listener().setPort(0); // a free port: other tests and servers may be hosting
         SettingsStore& store = server->core.settings();
         store.SaveSetting("Admin", "Name", "admin");
         store.SaveSetting("Admin", "Password", scrambled("pw"));
@@ -85,7 +86,8 @@ struct Desk
         // The offscreen platform activates only the first window of the program: the others are made
         // active as a window manager would make them.
         window->activateWindow();
-        if (!QTest::qWaitFor([window] { return window->isActiveWindow(); }, 100))
+        QCoreApplication::processEvents();
+        if (!window->isActiveWindow())
             QApplication::setActiveWindow(window);
         if (!window->isActiveWindow())
             qWarning("window %s not active", qPrintable(window->objectName()));
@@ -190,7 +192,7 @@ void TestWindowKeys::escapeDoesWhatCancelOrExitDoes()
     } else if (window == "Room Settings" || window == "Mail Settings") {
         desk.type("Changed"); // the first box has the focus
     } else if (window == "User") {
-        desk.pressMnemonic(Qt::Key_N);
+        QTest::mouseClick(shown->findChild<QPushButton*>("cmdNewUser"), Qt::LeftButton);
         desk.type("Dora");
     }
     desk.press(Qt::Key_Escape);
@@ -265,19 +267,19 @@ void TestWindowKeys::enterPressesTheFocusedButton()
 
 void TestWindowKeys::enterDuringAnEntryNeverClosesTheUserWindow_data()
 {
-    QTest::addColumn<Qt::Key>("mnemonic");
-    QTest::newRow("right after New User") << Qt::Key_N;
-    QTest::newRow("right after Edit User") << Qt::Key_E;
+    QTest::addColumn<QString>("button");
+    QTest::newRow("right after New User") << "cmdNewUser";
+    QTest::newRow("right after Edit User") << "cmdEditUser";
 }
 
 void TestWindowKeys::enterDuringAnEntryNeverClosesTheUserWindow()
 {
-    QFETCH(Qt::Key, mnemonic);
+    QFETCH(QString, button);
     Desk desk;
     QPointer<QWidget> window = desk.open("User");
     desk.markFirstUser(window);
     const QString slot1 = desk.server->core.users().GetUserField(UserPassword, 1);
-    desk.pressMnemonic(mnemonic);
+    QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), window->findChild<QLineEdit*>("txtUser1"));
     desk.press(Qt::Key_Return);
     QVERIFY(Desk::released(window) && window->isVisible());
@@ -338,7 +340,7 @@ void TestWindowKeys::tabFollowsTheWindowsOrder()
 
     QWidget* user = desk.open("User");
     desk.markFirstUser(user);
-    desk.pressMnemonic(Qt::Key_E);
+    QTest::mouseClick(user->findChild<QPushButton*>("cmdEditUser"), Qt::LeftButton);
     QCOMPARE(walk(7),
              (QStringList{"txtUser1", "txtUser2", "txtUser3", "cmdOK3", "cmdEditUser", "cmdDelUser", "cmdOKUser"}));
 }

@@ -10,7 +10,7 @@ namespace {
 const QColor Background(0x1f, 0x2a, 0x14);
 const QColor Lit(0xb8, 0xf5, 0x4a);
 // Unlit segments only hint at the places; they must not read as text.
-const QColor Unlit(0x27, 0x34, 0x1b);
+const QColor Unlit(0x24, 0x30, 0x18);
 const QString Gap = QStringLiteral("   ");
 constexpr int Padding = 8;
 

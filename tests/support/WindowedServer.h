@@ -9,8 +9,9 @@
 class WindowedServer
 {
 public:
-    WindowedServer(const QString& programFolder, const Clock& clock, const NetworkProbe& probe)
-        : core(programFolder, relay, clock, probe, Timing()),
+    WindowedServer(const QString& programFolder, const Clock& clock, const NetworkProbe& probe,
+                   const Timing& timing = Timing())
+        : core(programFolder, relay, clock, probe, timing),
           window({core.listener(), core.unitLink(), core.mailer(), core.ini(), core.settings(), core.users(),
                   core.serial(), core.session(), core.log(), clock})
     {

@@ -7,7 +7,15 @@
 #include <QDir>
 #include <QTest>
 
-ServerFixture::ServerFixture()
+ServerFixture::InitialConfig::InitialConfig(const TestFolder& folder, const QByteArray& config)
+{
+    if (!config.isEmpty())
+        folder.writeFile(QStringLiteral("Config.ini"), config);
+}
+
+ServerFixture::ServerFixture() : ServerFixture(QByteArray()) {}
+
+ServerFixture::ServerFixture(const QByteArray& config) : m_initialConfig(folder, config)
 {
     server.listener().setPort(0);
 }

@@ -15,6 +15,8 @@ class ServerFixture
 {
 public:
     ServerFixture();
+    // With Config.ini holding config before the core is built, for what the core reads then.
+    explicit ServerFixture(const QByteArray& config);
 
     void startHosting();
     quint16 port() { return server.listener().listeningPort(); }
@@ -23,6 +25,14 @@ public:
     QByteArray log() const;
 
     TestFolder folder;
+
+private:
+    struct InitialConfig
+    {
+        InitialConfig(const TestFolder& folder, const QByteArray& config);
+    } m_initialConfig;
+
+public:
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;

@@ -120,15 +120,21 @@ void WebClientTransport::takeWebSockets()
         m_connections.upgraded(socket->peerAddress(), socket->peerPort());
         socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
         socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
-        if (!fromOwnPage(*socket)) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("foreign origin"));
-            letGo(socket);
-        } else if (!m_accepting || m_pending || m_connection) {
-            socket->sendTextMessage(busyMessage());
-            letGo(socket);
-        } else {
+        if (fromOwnPage(*socket) && m_accepting && !m_pending && !m_connection) {
             offer(socket);
+            continue;
         }
+        // Turned away once the web socket has dealt with what came with the upgrade.
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket] {
+                if (!fromOwnPage(*socket))
+                    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("foreign origin"));
+                else
+                    socket->sendTextMessage(busyMessage());
+                letGo(socket);
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -7,6 +7,27 @@ namespace WebPage {
 
 namespace {
 
+bool asksForWebSocket(const QHttpServerRequest& request)
+{
+    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+}
+
+// The server hands a connection over to its web sockets when the rule that takes its request asks for an
+// upgrade: each rule takes either plain requests or upgrades, never both.
+template <bool Upgrade> class Rule : public QHttpServerRouterRule
+{
+public:
+    using QHttpServerRouterRule::QHttpServerRouterRule;
+
+protected:
+    bool matches(const QHttpServerRequest& request, QRegularExpressionMatch* match) const override
+    {
+        return asksForWebSocket(request) == Upgrade && QHttpServerRouterRule::matches(request, match);
+    }
+};
+using PlainRule = Rule<false>;
+using UpgradeRule = Rule<true>;
+
 QByteArray resource(const QString& name)
 {
     QFile file(QStringLiteral(":/web/") + name);
@@ -15,8 +36,8 @@ QByteArray resource(const QString& name)
 
 void serveFile(QHttpServer& server, const QString& path, const QString& name, const QByteArray& mimeType)
 {
-    server.route(path, QHttpServerRequest::Method::Get,
-                 [content = resource(name), mimeType] { return QHttpServerResponse(mimeType, content); });
+    server.route<PlainRule>(path, QHttpServerRequest::Method::Get,
+                            [content = resource(name), mimeType] { return QHttpServerResponse(mimeType, content); });
 }
 
 } // namespace
@@ -27,13 +48,10 @@ void serve(QHttpServer& server)
     serveFile(server, QStringLiteral("/app.js"), QStringLiteral("app.js"), "text/javascript; charset=utf-8");
     serveFile(server, QStringLiteral("/style.css"), QStringLiteral("style.css"), "text/css; charset=utf-8");
     serveFile(server, QStringLiteral("/icon.svg"), QStringLiteral("icon.svg"), "image/svg+xml");
-    // The server hands an upgrade to its web sockets only when a route takes the path; a plain request
-    // there is told what the path is for.
-    server.route(QString::fromLatin1(SocketPath), QHttpServerRequest::Method::Get,
-                 [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
-                         responder.write(QHttpServerResponder::StatusCode::UpgradeRequired);
-                 });
+    server.route<UpgradeRule>(QString::fromLatin1(SocketPath), QHttpServerRequest::Method::Get,
+                              [](QHttpServerResponder&&) {});
+    server.route<PlainRule>(QString::fromLatin1(SocketPath), QHttpServerRequest::Method::Get,
+                            [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::UpgradeRequired); });
     server.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
     });

@@ -137,6 +137,8 @@
       showLogin('You are logged off.');
     else if (was === 'mail')
       showLogin(mailOutcome || reason, mailOutcome === 'Mail sent' ? 'info' : 'error');
+    else if (reason === 'Another client is connected')
+      showLogin('The room is in use by another client. Please try again later.', 'error');
     else
       showLogin(reason ? 'The server ended the connection: ' + reason : 'The server ended the connection.',
                 'error');

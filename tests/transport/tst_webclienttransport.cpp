@@ -68,6 +68,7 @@ private slots:
     void overlongOrBinaryMessageEndsConnection();
     void silentBrowserIsDropped();
     void connectionsAreBounded();
+    void closedConnectionsLeaveNothingBehind();
     void unusableTlsFilesServePlainAndSaySo_data();
     void unusableTlsFilesServePlainAndSaySo();
 };
@@ -253,8 +254,10 @@ void TestWebClientTransport::connectionsAreBounded()
     Web web;
     web.transport.setTiming({.pageConnectionLifetimeMs = 400});
     QVERIFY(web.listen());
+    BrowserSocket browser; // a web socket is bounded by itself, not by the lifetime of a page request
+    QVERIFY(browser.open(web.port()));
     std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int i = 0; i < WebConnections::MaxConnections; ++i) {
+    for (int i = 1; i < WebConnections::MaxConnections; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QHostAddress::LocalHost, web.port());
         QVERIFY(idle.back()->waitForConnected(3000));
@@ -275,6 +278,26 @@ void TestWebClientTransport::connectionsAreBounded()
         },
         3000));
     QCOMPARE(fetchPage(web.port(), "/").status, 200);
+    QVERIFY(browser.isOpen());
+}
+
+void TestWebClientTransport::closedConnectionsLeaveNothingBehind()
+{
+    Web web;
+    QVERIFY(web.listen());
+    for (int round = 0; round < 3; ++round) {
+        BrowserSocket taken;
+        QVERIFY(taken.open(web.port()));
+        BrowserSocket turnedAway;
+        QVERIFY(turnedAway.open(web.port()));
+        QVERIFY(turnedAway.waitForClose());
+        QCOMPARE(fetchPage(web.port(), "/").status, 200);
+        taken.socket.close();
+        QTRY_COMPARE(web.closes, round + 1);
+        QVERIFY(web.transport.listen(web.port()));
+    }
+    QTRY_COMPARE(web.transport.findChildren<QWebSocket*>().size(), 0);
+    QTRY_COMPARE(web.transport.findChildren<QTcpSocket*>().size(), 0);
 }
 
 void TestWebClientTransport::unusableTlsFilesServePlainAndSaySo_data()

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QWebSocket>
 
-Q_LOGGING_CATEGORY(lcWebClient, "roomserver.web")
+Q_LOGGING_CATEGORY(lcWebClient, "roomserver")
 
 namespace {
 
@@ -85,16 +85,16 @@ bool WebClientTransport::listen(quint16 port, QString* error)
     close();
     std::optional<QSslConfiguration> tls;
     if (m_certificateFile.isEmpty() || m_keyFile.isEmpty()) {
-        note(QStringLiteral("roomserver: the web client is served over plain HTTP; set Certificate and Key of "
-                            "[Web] in Config.ini for HTTPS"));
+        note(QStringLiteral("the web client is served over plain HTTP; set Certificate and Key of [Web] in "
+                            "Config.ini for HTTPS"));
     } else {
         QString problem;
         tls = TlsFiles::serverConfiguration(m_certificateFile, m_keyFile, &problem);
-        note(tls ? QString()
-                 : QStringLiteral("roomserver: the web client is served over plain HTTP, not HTTPS: ") + problem);
+        note(tls ? QString() : QStringLiteral("the web client is served over plain HTTP, not HTTPS: ") + problem);
     }
     QTcpServer* listener = listenerFor(tls);
-    if (!listener->listen(QHostAddress::Any, port)) {
+    // IPv4 as the TCP transport, so that the log shows every client's address in one form.
+    if (!listener->listen(QHostAddress::AnyIPv4, port)) {
         if (error)
             *error = QStringLiteral("web port %1: %2").arg(port).arg(listener->errorString());
         return false;

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/NetworkProbe.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 #include "server/ViewRelay.h"
 #include "windows/MainWindow.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     const Clock clock;
     const NetworkProbe probe;
     ViewRelay view;
-    ServerCore core(QCoreApplication::applicationDirPath(), view, clock, probe);
+    ServerCore core(QCoreApplication::applicationDirPath(), view, clock, probe, Timing());
 
     MainWindow window({core.listener(), core.unitLink(), core.mailer(), core.ini(), core.settings(), core.users(),
                        core.serial(), core.session(), core.log(), clock});

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -26,15 +27,20 @@ QString storeKey(const QString& section, const QString& key)
     return section + u'/' + key;
 }
 
-// Folder and file come into being private, before the store writes into them: the store keeps the
-// permissions of a file it replaces.
-void createPrivately(const QString& path)
+void createFolderPrivately(const QString& path)
 {
     const QFileInfo folder(QFileInfo(path).absolutePath());
     if (!folder.exists()) {
         QDir().mkpath(folder.absolutePath());
         QDir().mkdir(folder.absoluteFilePath(), PrivateFolder);
     }
+}
+
+// Folder and file come into being private, before the store writes into them: the store keeps the
+// permissions of a file it replaces.
+void createPrivately(const QString& path)
+{
+    createFolderPrivately(path);
     if (!QFileInfo::exists(path)) {
         const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (descriptor >= 0)
@@ -63,10 +69,41 @@ QString SettingsStore::GetSetting(const QString& section, const QString& key) co
 void SettingsStore::SaveSetting(const QString& section, const QString& key, const QString& value)
 {
     createPrivately(filePath());
-    QSettings store = openStore();
-    if (store.status() != QSettings::NoError)
+    if (!isReadable())
         return; // a store we cannot read is left as it is rather than overwritten
+    QSettings store = openStore();
     store.setValue(storeKey(section, key), value);
+}
+
+bool SettingsStore::isReadable() const
+{
+    const QFileInfo info(filePath());
+    if (!info.exists())
+        return true;
+    QFile file(info.filePath());
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    // The store's own reader tells of a damaged line only now and then, and passes over binary junk; its next
+    // write would drop either. Every line it writes is a section, a key with "=", or blank.
+    const QByteArray content = file.readAll();
+    if (content.contains('\0'))
+        return false;
+    for (const QByteArray& line : content.split('\n')) {
+        const QByteArray text = line.trimmed();
+        const bool section = text.startsWith('[') && text.endsWith(']');
+        if (!text.isEmpty() && !text.startsWith(';') && !section && !text.contains('='))
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<QLockFile> SettingsStore::lockForEdit(int timeoutMs) const
+{
+    const QString path = filePath();
+    createFolderPrivately(path);
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".edit-lock"));
+    lock->tryLock(timeoutMs);
+    return lock;
 }
 
 QString SettingsStore::filePath()

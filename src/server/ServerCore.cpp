@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DateTexts.h"
+#include "platform/Timing.h"
 #include "view/ServerView.h"
 
 #include <QLoggingCategory>
@@ -9,7 +10,7 @@
 Q_LOGGING_CATEGORY(lcServer, "roomserver")
 
 ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clock& clock, const NetworkProbe& probe,
-                       QObject* parent)
+                       const Timing& timing, QObject* parent)
     : QObject(parent), m_view(view), m_clock(clock), m_ini(programFolder + QStringLiteral("/Config.ini")),
       m_log(programFolder, clock), m_serial(m_ini),
       m_web(WebClientSetup::fromConfig(m_ini, programFolder, m_transport)), m_session(clientSlot()), m_unit(m_serial),
@@ -20,6 +21,13 @@ ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clo
           {clientSlot(), m_session, m_users, m_loginThrottle, m_mailer, m_unit, m_poller, m_ini, m_log, view}),
       m_listener(clientSlot(), m_session, m_interpreter, m_ini, m_log, view)
 {
+    m_unitLink.setIntervals(timing.unitGreetingMs, timing.unitPollMs, timing.unitRetryMs);
+    m_mailer.setReplyTickInterval(timing.smtpReplyTickMs);
+    m_listener.setLoginTimeoutSecondMs(timing.loginSecondMs);
+    LoginThrottle::Schedule schedule;
+    schedule.firstDelayMs = timing.loginSecondMs;
+    schedule.maxDelayMs = 60 * timing.loginSecondMs;
+    m_loginThrottle.setSchedule(schedule);
 }
 
 ServerCore::~ServerCore() = default;

@@ -22,6 +22,7 @@
 class Clock;
 class NetworkProbe;
 class ServerView;
+struct Timing;
 
 // The server without its window: builds every part with just what that part uses, and runs start-up and
 // shutdown. Whoever shows the server hands in a view; the parts tell it what changes.
@@ -31,7 +32,7 @@ class ServerCore : public QObject
 
 public:
     ServerCore(const QString& programFolder, ServerView& view, const Clock& clock, const NetworkProbe& probe,
-               QObject* parent = nullptr);
+               const Timing& timing, QObject* parent = nullptr);
     ~ServerCore() override;
 
     void StartUp();

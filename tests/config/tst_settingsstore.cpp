@@ -4,6 +4,7 @@
 #include "TestFolder.h"
 #include "TestMain.h"
 #include "config/SettingsStore.h"
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 
 #include <QDir>
@@ -36,6 +37,8 @@ private slots:
     void newStoreIsPrivate();
     void startUpTightensAnExistingStore();
     void privateStoreIsLeftAlone();
+    void damagedStoreIsNeverWritten_data();
+    void damagedStoreIsNeverWritten();
 };
 
 void TestSettingsStore::newStoreIsPrivate()
@@ -64,7 +67,7 @@ void TestSettingsStore::startUpTightensAnExistingStore()
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server(folder.path(), view, clock, probe);
+    ServerCore server(folder.path(), view, clock, probe, Timing());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("made private"));
     server.StartUp();
     QCOMPARE(modeOf(path), 0600);
@@ -79,6 +82,36 @@ void TestSettingsStore::privateStoreIsLeftAlone()
     ::chmod(QFile::encodeName(SettingsStore::filePath()).constData(), 0400);
     QVERIFY(!SettingsStore::makePrivate());
     QCOMPARE(modeOf(SettingsStore::filePath()), 0400);
+}
+
+void TestSettingsStore::damagedStoreIsNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("sections, keys, comments, blank lines")
+        << QByteArray("; by hand\n\n[User1]\nName = Anna\n  \n[Admin]\r\nName=chef\r\n") << true;
+    QTest::newRow("a line that is no key") << QByteArray("[User1]\nName=Anna\nWindowType\n") << false;
+    QTest::newRow("a cut section line") << QByteArray("[User1]\nName=Anna\n[Us") << false;
+    QTest::newRow("# is no comment to the store") << QByteArray("[User1]\n# Anna\nName=Anna\n") << false;
+    const char junk[] = "[User1]\nName=A\0\x01=\n";
+    QTest::newRow("binary junk") << QByteArray(junk, sizeof junk - 1) << false;
+}
+
+void TestSettingsStore::damagedStoreIsNeverWritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, readable);
+    TestFolder folder;
+    SettingsStore store;
+    QVERIFY(QDir().mkpath(folderOf(SettingsStore::filePath())));
+    folder.writeFile("settings/RoomControl/Server.conf", content);
+    QCOMPARE(store.isReadable(), readable);
+    store.SaveSetting("User2", "Name", "Bert");
+    if (readable)
+        QCOMPARE(store.GetSetting("User2", "Name"), QString("Bert"));
+    else
+        QCOMPARE(folder.readFile("settings/RoomControl/Server.conf"), content);
 }
 
 ROOM_TEST_MAIN(TestSettingsStore)

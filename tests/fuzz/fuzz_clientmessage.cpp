@@ -12,6 +12,7 @@
 #include "TestFolder.h"
 #include "mail/Mailer.h"
 #include "platform/DateTexts.h"
+#include "platform/Timing.h"
 #include "platform/Windows1252.h"
 #include "server/ServerCore.h"
 #include "users/PasswordScrambler.h"
@@ -114,7 +115,7 @@ public:
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server{folder.path(), view, clock, probe};
+    ServerCore server{folder.path(), view, clock, probe, Timing()};
     QTcpSocket client;
     QByteArray received;
     QString logFile;

@@ -76,7 +76,7 @@ void TestSendMail::addressMailReachesEveryUser()
     QFETCH(QStringList, recipients);
     QFETCH(QString, panel);
     QFETCH(bool, ownIdentity);
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     f.server.users().ClearUserSlots();
@@ -134,14 +134,12 @@ void TestSendMail::addressMailReachesEveryUser()
 
 void TestSendMail::neverInitialisedDirectoryIsRefusedAsWrongReply()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
-    QElapsedTimer elapsed;
-    elapsed.start();
     QPointer<MailProgress> window;
     QVERIFY(f.runAddressMail(window));
-    QVERIFY(elapsed.elapsed() > 4500); // the refusal waits for the time-out
+    QVERIFY(f.mailer().ReplyTicks > Mailer::ReplyTickLimit); // the refusal waits for the time-out
     QVERIFY(window);
 
     QVERIFY(sendingRows(*window).contains("Sending: rcpt to: "));
@@ -159,7 +157,7 @@ void TestSendMail::neverInitialisedDirectoryIsRefusedAsWrongReply()
 
 void TestSendMail::loginDataMail()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
@@ -191,7 +189,7 @@ void TestSendMail::loginDataMail()
 
 void TestSendMail::hideWindowReleasesWindowAndOpensNoNewOne()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
@@ -212,7 +210,7 @@ void TestSendMail::hideWindowReleasesWindowAndOpensNoNewOne()
 
 void TestSendMail::loginDataRequestWhileAddressMailWaits()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
@@ -247,7 +245,7 @@ void TestSendMail::loginDataRequestWhileAddressMailWaits()
 
 void TestSendMail::addressMailWhileLoginDataMailWaits()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
@@ -278,7 +276,7 @@ void TestSendMail::addressMailWhileLoginDataMailWaits()
 
 void TestSendMail::loginDataRequestWhileAddressMailWaitsForRefusingRelay()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     // A loopback address where nothing takes mail: the relay refuses the connection at once.
     QString refusing;
     for (const QHostAddress& candidate : loopbackCandidates()) {

@@ -8,7 +8,7 @@ namespace {
 // A logged-in client and a unit on a pseudo-terminal whose port is open.
 struct Session
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     PseudoTerminal unit;
     TestClient client;
 

@@ -44,7 +44,7 @@ void TestClientLogin::login()
 {
     QFETCH(QByteArray, arrival);
     QFETCH(bool, accepted);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.addUser(2, "Bert", QStringLiteral("Käse"), "bert@example.org");
     f.addUser(3, "Carl", "a,b", "carl@example.org");
@@ -67,7 +67,7 @@ void TestClientLogin::login()
 
 void TestClientLogin::commandBeforeLogin()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -80,7 +80,7 @@ void TestClientLogin::commandBeforeLogin()
 
 void TestClientLogin::labelsAfterLogin()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.folder.writeFile("Config.ini", "[RoomConfiguration]\r\nPort1=Decke\r\nPort2=Tisch\r\nPort3=Wand\r\n"
                                      "Port5=Rollladen\r\nPort6=Fenster\r\n");
@@ -98,7 +98,7 @@ void TestClientLogin::labelsAfterLogin()
 
 void TestClientLogin::loginDataRequest()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -113,7 +113,7 @@ void TestClientLogin::loginDataRequest()
 
 void TestClientLogin::refusedConnectionCannotSwitch()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -128,7 +128,7 @@ void TestClientLogin::refusedConnectionCannotSwitch()
 
 void TestClientLogin::loginDataConnectionCannotSwitch()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -144,7 +144,7 @@ void TestClientLogin::loginDataConnectionCannotSwitch()
 
 void TestClientLogin::refusedConnectionMayTryAgain()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -156,7 +156,7 @@ void TestClientLogin::refusedConnectionMayTryAgain()
 
 void TestClientLogin::closeDuringScanLogsNobodyIn()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     for (int slot = 1; slot <= 16; ++slot)
         f.addUser(slot, QStringLiteral("user%1").arg(slot), "pw", QStringLiteral("u%1@x").arg(slot));
     f.startHosting();
@@ -173,7 +173,7 @@ void TestClientLogin::closeDuringScanLogsNobodyIn()
 
 void TestClientLogin::hugeArrivalBeforeLogin()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;

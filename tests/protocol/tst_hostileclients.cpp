@@ -60,12 +60,12 @@ void TestHostileClients::closeDuringLoginDataMail_data()
 void TestHostileClients::closeDuringLoginDataMail()
 {
     QFETCH(bool, relayAnswers);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     ScriptedSmtpServer relay;
-    // Reply ticks of 100 ms: the late relay answers after four of them, the refused wait ends after six.
-    f.server.mailer().setReplyTickInterval(100);
-    relay.setReply("greeting", {{"220 late\r\n"}, 400});
+    // Reply ticks of 50 ms: the late relay answers after four of them, the refused wait ends after six.
+    f.server.mailer().setReplyTickInterval(50);
+    relay.setReply("greeting", {{"220 late\r\n"}, 200});
     const QString relayAddress = relayAnswers ? relay.address() : refusingRelay();
     QVERIFY(!relayAddress.isEmpty());
     f.server.ini().WriteINI("Server", relayAddress, "SendMail");
@@ -77,7 +77,7 @@ void TestHostileClients::closeDuringLoginDataMail()
     // while the mail still waits for its relay.
     stranger.send("[AUTHORIZE]anna@example.org");
     QTimer::singleShot(100, &stranger.socket, [&stranger] { stranger.close(); });
-    runEventLoop(2000);
+    runEventLoop(700);
     QCOMPARE(stranger.readLines(1), QStringList{"[MAILER]Sending mail...."});
     QVERIFY(f.log().contains("Client         User Anna logged off"));
     TestClient next;
@@ -97,7 +97,7 @@ void TestHostileClients::stopHostingBeforeAnsweredConnectionCloses()
 {
     QFETCH(QByteArray, login);
     QFETCH(QString, lastAnswer);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.server.ini().WriteINI("Server", refusingRelay(), "SendMail");
     f.server.mailer().setReplyTickInterval(10);
@@ -148,7 +148,7 @@ void TestHostileClients::loginDeadline()
     QFETCH(QByteArray, arrival);
     QFETCH(bool, closedByServer);
     QFETCH(QString, logLine);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\n" + config + "\r\n");
     f.server.listener().setLoginTimeoutSecondMs(20);
@@ -232,7 +232,7 @@ void TestHostileClients::forgedLogLines()
 {
     QFETCH(QByteArray, arrival);
     QFETCH(bool, logIn);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -254,7 +254,7 @@ void TestHostileClients::forgedLogLines()
 
 void TestHostileClients::oneLoginDataMailPerUserInTenMinutes()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(sink.isListening(), qPrintable(sink.errorText()));
     f.server.ini().WriteINI("Server", sink.address(), "SendMail");
@@ -288,7 +288,7 @@ void TestHostileClients::oneLoginDataMailPerUserInTenMinutes()
 
 void TestHostileClients::mailOutcomeOnlyToTheAskingConnection()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     ScriptedSmtpServer relay;
     f.server.mailer().setReplyTickInterval(100);

@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 #include "TestMain.h"
 #include "config/SettingsStore.h"
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 #include "view/ShowMessage.h"
 
@@ -19,7 +20,7 @@ struct Fixture
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server{folder.path(), view, clock, probe};
+    ServerCore server{folder.path(), view, clock, probe, Timing()};
 
     QByteArray log() const
     {

@@ -19,8 +19,9 @@ struct WebRoom
 {
     ServerFixture f;
 
-    explicit WebRoom(const QByteArray& otherSections = {}, const QByteArray& webKeys = {})
-        : f("[Web]\r\nEnabled=True\r\nPort=0\r\n" + webKeys + otherSections)
+    explicit WebRoom(const QByteArray& otherSections = {}, const QByteArray& webKeys = {},
+                     const Timing& timing = Timing())
+        : f("[Web]\r\nEnabled=True\r\nPort=0\r\n" + webKeys + otherSections, timing)
     {
         if (webKeys.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web client is served over plain HTTP"));
@@ -155,7 +156,8 @@ void TestWebClient::commandsReachTheUnit()
 void TestWebClient::statusComesLive()
 {
     ToyUnit unit;
-    WebRoom room("[Config]\r\nCOM=1\r\nDevice1=" + unit.terminal.devicePath().toUtf8() + "\r\n");
+    WebRoom room("[Config]\r\nCOM=1\r\nDevice1=" + unit.terminal.devicePath().toUtf8() + "\r\n", {},
+                 ServerFixture::quickTiming());
     room.f.server.unitLink().toggleUnitLink();
     QTRY_VERIFY(room.f.server.unitLink().unitConnected());
     BrowserSocket browser;

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "FakeNetworkProbe.h"
-#include "MockClock.h"
-#include "RecordingView.h"
-#include "TestFolder.h"
+#include "ServerFixture.h"
 #include "mail/MailProgress.h"
 #include "mail/Mailer.h"
-#include "server/ServerCore.h"
 #include "users/PasswordScrambler.h"
 
 #include <QDir>
@@ -18,17 +14,16 @@
 
 // A server for the mail tests: online under a known address, its clock an hour east of UTC, and a client
 // connected on demand to read what the server tells it.
-struct MailFixture
+struct MailFixture : ServerFixture
 {
-    TestFolder folder;
-    MockClock clock{QDateTime(QDate(2026, 12, 12), QTime(14, 5, 30), QTimeZone(3600))};
-    FakeNetworkProbe probe;
-    RecordingView view;
-    ServerCore server{folder.path(), view, clock, probe};
     QTcpSocket client;
     QByteArray clientReceived;
 
-    MailFixture() { showOwnAddress(QStringLiteral("Own IP: 217.80.4.1")); }
+    explicit MailFixture(const Timing& timing = Timing())
+        : ServerFixture(timing, QDateTime(QDate(2026, 12, 12), QTime(14, 5, 30), QTimeZone(3600)))
+    {
+        showOwnAddress(QStringLiteral("Own IP: 217.80.4.1"));
+    }
 
     // Brings the own address to what the status panel would show: "Offline", "Own IP: " and an address, or
     // nothing (online without an address).
@@ -51,21 +46,9 @@ struct MailFixture
         server.ini().WriteINI(key, value, QStringLiteral("SendMail"));
     }
 
-    void addUser(int slot, const QString& name, const QString& password, const QString& eMail)
-    {
-        server.users().SaveUser(name, ScramblePassword(password, KeySentence(server.ini())).value(), eMail, slot);
-    }
-
-    QByteArray log() const
-    {
-        const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*Protocol.log")});
-        return files.isEmpty() ? QByteArray() : folder.readFile(files.first());
-    }
-
     // A client connected to the hosting server.
     bool connectClient()
     {
-        server.listener().setPort(0);
         server.listener().StartHosting();
         client.connectToHost(QHostAddress::LocalHost, server.listener().listeningPort());
         return client.waitForConnected(5000) &&

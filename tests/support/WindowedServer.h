@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 #include "server/ViewRelay.h"
 #include "windows/MainWindow.h"
@@ -9,7 +10,7 @@ class WindowedServer
 {
 public:
     WindowedServer(const QString& programFolder, const Clock& clock, const NetworkProbe& probe)
-        : core(programFolder, relay, clock, probe),
+        : core(programFolder, relay, clock, probe, Timing()),
           window({core.listener(), core.unitLink(), core.mailer(), core.ini(), core.settings(), core.users(),
                   core.serial(), core.session(), core.log(), clock})
     {

@@ -14,7 +14,7 @@ constexpr int Patience = 30000; // the client may run under the sanitizers on a 
 // A hosting server with user Anna, optionally with a unit linked and polled.
 struct Room
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     ToyUnit unit;
 
     explicit Room(ToyUnit::Kind kind = ToyUnit::Kind::Answering) : unit(kind)

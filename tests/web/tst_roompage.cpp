@@ -96,8 +96,9 @@ void TestRoomPage::switchesTheSimulatedRoom()
     QVERIFY2(unit.waitForOutput("ready "), unit.output().constData());
 
     ServerFixture f("[Web]\r\nEnabled=True\r\nPort=0\r\n[Config]\r\nCOM=1\r\nDevice1=" + link.toUtf8() +
-                    "\r\n[RoomConfiguration]\r\nPort1=K\xFC"
-                    "che\r\nPort2=Flur\r\nPort3=Bad\r\nPort4=Stehlampe\r\nPort5=Rollladen\r\nPort6=Fenster\r\n");
+                        "\r\n[RoomConfiguration]\r\nPort1=K\xFC"
+                        "che\r\nPort2=Flur\r\nPort3=Bad\r\nPort4=Stehlampe\r\nPort5=Rollladen\r\nPort6=Fenster\r\n",
+                    ServerFixture::quickTiming());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web client is served over plain HTTP"));
     f.addUser(1, QStringLiteral("Jürgen"), QStringLiteral("Geheim"), QStringLiteral("juergen@example.org"));
     f.startHosting();

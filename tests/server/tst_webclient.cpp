@@ -53,6 +53,7 @@ private slots:
     void webClientHoldsSlotAgainstTcp();
     void tcpClientHoldsSlotAgainstWeb();
     void secondBrowserIsTurnedAway();
+    void browserLeavingDuringLoginScan();
     void loginDeadlineClosesIdleBrowser();
     void loginDataRequest();
     void shutdownTellsTheBrowser();
@@ -228,6 +229,22 @@ void TestWebClient::secondBrowserIsTurnedAway()
     first.send("[DISCONNECT]\r\n");
     QCOMPARE(first.readMessages(1), QStringList{"[DISCONNECT]"});
     QCOMPARE(room.f.log().count("Connection Request by Client"), 1);
+}
+
+void TestWebClient::browserLeavingDuringLoginScan()
+{
+    WebRoom room;
+    for (int slot = 2; slot <= 16; ++slot)
+        room.f.addUser(slot, QStringLiteral("User%1").arg(slot), QStringLiteral("pw"), QString());
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    // The scan lets events run between the slots; the close comes in among them.
+    browser.send("[AUTHORIZE]nobody,wrong");
+    browser.socket.abort();
+    QVERIFY(room.listeningAgain());
+    BrowserSocket next;
+    QVERIFY(next.open(room.webPort()));
+    QVERIFY(next.login(Name, Password));
 }
 
 void TestWebClient::loginDeadlineClosesIdleBrowser()

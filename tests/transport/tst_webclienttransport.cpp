@@ -232,12 +232,12 @@ void TestWebClientTransport::overlongOrBinaryMessageEndsConnection()
 void TestWebClientTransport::silentBrowserIsDropped()
 {
     Web web;
-    web.transport.setTiming({.pingIntervalMs = 50, .silentLimitMs = 300});
+    web.transport.setTiming({.pingIntervalMs = 25, .silentLimitMs = 150});
     QVERIFY(web.listen());
     // A browser answers the pings by itself and stays.
     BrowserSocket browser;
     QVERIFY(browser.open(web.port()));
-    QVERIFY(!browser.waitForClose(600));
+    QVERIFY(!browser.waitForClose(400));
     QCOMPARE(web.closes, 0);
     browser.socket.close();
     QTRY_COMPARE(web.closes, 1);
@@ -252,7 +252,7 @@ void TestWebClientTransport::silentBrowserIsDropped()
 void TestWebClientTransport::connectionsAreBounded()
 {
     Web web;
-    web.transport.setTiming({.pageConnectionLifetimeMs = 400});
+    web.transport.setTiming({.pageConnectionLifetimeMs = 250});
     QVERIFY(web.listen());
     BrowserSocket browser; // a web socket is bounded by itself, not by the lifetime of a page request
     QVERIFY(browser.open(web.port()));

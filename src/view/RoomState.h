@@ -17,8 +17,6 @@ struct RoomState
         std::array<bool, 4> switchOn{}; // ports 1 to 4
         Motor port5 = Motor::Right;
         Motor port6 = Motor::Left;
-
-        bool operator==(const Ports&) const = default;
     };
 
     QDateTime time;

@@ -1,6 +1,6 @@
 #include "MailFixture.h"
 #include "ScriptedSmtpServer.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "windows/MailProgressWindow.h"
 #include "windows/MainWindow.h"
@@ -256,5 +256,5 @@ void TestFrmSendMail::mainWindowOpensIt()
     QCOMPARE(main.findChildren<MailProgressWindow*>().size(), 1);
 }
 
-ROOM_TEST_MAIN(TestFrmSendMail)
+ROOM_WINDOW_TEST_MAIN(TestFrmSendMail)
 #include "tst_mailprogresswindow.moc"

@@ -2,7 +2,7 @@
 #include "MockClock.h"
 #include "PseudoTerminal.h"
 #include "TestFolder.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "windows/RoomPanel.h"
 
@@ -151,5 +151,5 @@ void TestRoomPanel::labelsFollowConfigIni()
     QCOMPARE(labels(), (QStringList{"Hall", "Desk", "Board", "Beamer", "Blind", "Skylight"}));
 }
 
-ROOM_TEST_MAIN(TestRoomPanel)
+ROOM_WINDOW_TEST_MAIN(TestRoomPanel)
 #include "tst_roompanel.moc"

@@ -3,8 +3,8 @@
 #include "MessageBoxRecorder.h"
 #include "MockClock.h"
 #include "TestFolder.h"
-#include "TestMain.h"
 #include "UserFixtures.h"
+#include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "windows/AdminLoginWindow.h"
 #include "windows/AdminRegistrationWindow.h"
@@ -388,5 +388,5 @@ void TestWindowKeys::everyControlCanBeReachedAndNamed()
     QCOMPARE(shown->windowIcon().pixmap(32).toImage(), programIcon().pixmap(32).toImage());
 }
 
-ROOM_TEST_MAIN(TestWindowKeys)
+ROOM_WINDOW_TEST_MAIN(TestWindowKeys)
 #include "tst_windowkeys.moc"

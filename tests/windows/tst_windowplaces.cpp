@@ -1,7 +1,7 @@
 #include "FakeNetworkProbe.h"
 #include "MockClock.h"
 #include "TestFolder.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "config/SettingsStore.h"
 #include "windows/RoomSettingsWindow.h"
@@ -99,5 +99,5 @@ void TestWindowPlaces::placeNoScreenShowsIsGivenUp()
     QVERIFY(centredOn(run.openRoomSettings(), &run.server.window));
 }
 
-ROOM_TEST_MAIN(TestWindowPlaces)
+ROOM_WINDOW_TEST_MAIN(TestWindowPlaces)
 #include "tst_windowplaces.moc"

@@ -223,6 +223,15 @@ void TestStatusPoller::clientNotLoggedInReadsNothing()
     p.portState = 255;
     QCOMPARE(p.tick(), QStringList());
     QCOMPARE(p.f.server.poller().countedTicks(), 0); // the unit is polled all the same
+    // The operator's view is told what the client would have been.
+    QCOMPARE(p.f.view.roomStates.size(), 1);
+    const RoomState& state = p.f.view.roomStates.last();
+    QCOMPARE(state.unit, RoomState::Unit::On);
+    QVERIFY(state.ports);
+    QCOMPARE(state.ports->switchOn, (std::array<bool, 4>{true, true, true, true}));
+    QCOMPARE(state.ports->port5, RoomState::Motor::Left);
+    QCOMPARE(state.ports->port6, RoomState::Motor::Right);
+    QCOMPARE(state.temperature, std::optional<int>(21));
 }
 
 // The unit waits hold the thread; lines written to the socket but not yet handed to the system would leave

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +20,7 @@ private slots:
     void deviceOfChosenPortIsStored();
     void portOutsideTheListSelectsNothing();
     void startUpOptions();
+    void missingDeviceIsMarked();
 };
 
 void TestPortSettings::opensOnPortInUse()
@@ -94,6 +96,27 @@ void TestPortSettings::startUpOptions()
     QTest::mouseClick(connectUnit, Qt::LeftButton, {}, QPoint(8, connectUnit->height() / 2));
     QCOMPARE(f.server.ini().ReadINI("AutoHost", "Config"), QString("True"));
     QCOMPARE(f.server.ini().ReadINI("AutoConnect", "Config"), QString("False"));
+}
+
+void TestPortSettings::missingDeviceIsMarked()
+{
+    ServerFixture f;
+    f.folder.writeFile("unit", "");
+    f.folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\nDevice1=/dev/no-such-unit\r\nDevice2=" +
+                                         f.folder.file("unit").toUtf8() + "\r\n");
+    PortSettingsWindow window(f.server.ini(), f.server.serial());
+    window.show();
+    auto* note = window.findChild<QLabel*>("deviceNote");
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().contains("/dev/no-such-unit"));
+    auto* combo = window.findChild<QComboBox*>("cmbPortSettings");
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down); // Com2, whose device is there
+    QVERIFY(!note->isVisible());
+    auto* device = window.findChild<QComboBox*>("cmbDevice");
+    device->lineEdit()->selectAll();
+    QTest::keyClicks(device, "/dev/ttyUSB9");
+    QVERIFY(note->isVisible());
 }
 
 ROOM_WINDOW_TEST_MAIN(TestPortSettings)

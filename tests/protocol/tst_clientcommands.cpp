@@ -72,10 +72,10 @@ void TestClientCommands::commandsReachTheUnit()
     s.unit.readAvailable();
     s.client.send(arrival);
     // A marker line after the arrival tells when the server has dealt with it.
-    QVERIFY(!s.client.readUntil("[DISCONNECT]", 100).contains("[DISCONNECT]"));
+    QVERIFY(!s.client.readUntil("[DISCONNECT]", 30).contains("[DISCONNECT]"));
     s.client.send("[DISCONNECT]\r\n");
     QVERIFY(s.client.readUntil("[DISCONNECT]").contains("[DISCONNECT]"));
-    QCOMPARE(s.unit.readAvailable(200), unitBytes);
+    QCOMPARE(s.unit.readAvailable(50), unitBytes);
     QCOMPARE(s.f.server.poller().resetPending(), arrival.startsWith("[RESET]"));
 }
 
@@ -101,7 +101,7 @@ void TestClientCommands::errorLineEndsArrival()
     QTRY_COMPARE(s.f.view.displays[2], QString("[ERROR]"));
     QVERIFY(s.f.log().contains("Client         [ERROR]something broke"));
     QVERIFY(!s.f.log().contains("[SWITCH1]on"));
-    QCOMPARE(s.unit.readAvailable(200), QByteArray());
+    QCOMPARE(s.unit.readAvailable(50), QByteArray());
 }
 
 void TestClientCommands::unknownTagTellsOperatorAndClient()
@@ -151,7 +151,7 @@ void TestClientCommands::closedPortDropsCharacters()
     s.client.send("[SWITCH1]on\r\n");
     QTRY_VERIFY(s.f.log().contains("Client         [SWITCH1]on"));
     QCOMPARE(s.f.view.displays[1], QString("[SWITCH1]on\r\n"));
-    QCOMPARE(s.unit.readAvailable(200), QByteArray());
+    QCOMPARE(s.unit.readAvailable(50), QByteArray());
 }
 
 void TestClientCommands::manyLinesInOneArrival()

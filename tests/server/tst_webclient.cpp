@@ -150,7 +150,7 @@ void TestWebClient::commandsReachTheUnit()
     // The answer to a last command tells when the server has dealt with those before it.
     browser.send("[DISCONNECT]\r\n");
     QCOMPARE(browser.readUntil("[DISCONNECT]"), answers + QStringList{"[DISCONNECT]"});
-    QCOMPARE(unit.readAvailable(200), unitBytes);
+    QCOMPARE(unit.readAvailable(50), unitBytes);
     QCOMPARE(room.f.server.poller().resetPending(), unitBytes.contains('?'));
 }
 

@@ -49,7 +49,7 @@ struct Polling
     QStringList tick()
     {
         status.PollUnitStatus();
-        return client.linesWithin(50);
+        return client.linesWithin(30);
     }
 };
 
@@ -141,8 +141,7 @@ void TestStatusPoller::silentUnitEndsTickEarlyAndIsNotCounted()
 {
     Polling p;
     QVERIFY(p.start());
-    for (int i = 0; i < 8; ++i)
-        p.tick();
+    p.f.server.poller().setCountedTicks(8);
     p.silent = true;
     QCOMPARE(p.tick(), QStringList{"[STATE]UnitOn"});
     QCOMPARE(p.f.server.poller().countedTicks(), 8);

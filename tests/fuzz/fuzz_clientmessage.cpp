@@ -200,9 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     room.connectClient();
     // No event loop runs here, so what was deleted later is deleted now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SharedState& state = room.server.state();
-    state = SharedState();
-    state.ClientLoggedIn = loggedIn;
+    ClientSession& session = room.server.session();
+    session.setState(loggedIn ? ClientSession::State::LoggedIn : ClientSession::State::Anonymous);
+    session.setUserName({});
+    room.server.mailer().setLoginMailActive(false);
+    // A requested reset stays requested for the rest of the run.
+    const bool resetBefore = room.server.poller().resetPending();
     room.view.operatorNotes.clear();
     room.view.clientLed = false;
     // Ten minutes on, the last login-data mails are forgotten; a minute on, they still count.
@@ -222,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         room.client.abort();
         // However the close meets the handling of the arrival, the server ends listening for the next client.
         room.runUntil([&] { return room.server.transport().state() == ClientTransport::State::Listening; });
-        FUZZ_CHECK(!state.ClientLoggedIn);
+        FUZZ_CHECK(!session.loggedIn());
         FUZZ_CHECK(!room.view.clientLed);
         return 0;
     }
@@ -235,8 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (loggedIn) {
         const CommandOutcome expected = expectedCommands(text);
-        FUZZ_CHECK(state.ClientLoggedIn);
-        FUZZ_CHECK(state.ResetRequested == expected.reset);
+        FUZZ_CHECK(session.loggedIn());
+        FUZZ_CHECK(room.server.poller().resetPending() == (resetBefore || expected.reset));
         FUZZ_CHECK(room.view.operatorNotes.size() == expected.unknownLines);
         // Two header lines, then one line per processed command line.
         FUZZ_CHECK(logLines(room.logFile) == (expected.processedLines > 0 ? 2 + expected.processedLines : 0));
@@ -246,11 +249,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected.mail)
         room.runUntil([&] { return room.clientLines().endsWith(QStringLiteral("[DISCONNECT]Mail sent")); });
     const QStringList lines = room.clientLines();
-    FUZZ_CHECK(state.ClientLoggedIn == expected.loggedIn);
-    FUZZ_CHECK(state.LoginAnswered == expected.answered);
-    FUZZ_CHECK(state.CurrentUserName == expected.userName);
+    FUZZ_CHECK(session.loggedIn() == expected.loggedIn);
+    FUZZ_CHECK((session.state() == ClientSession::State::HeldAtLogin) == expected.answered);
+    FUZZ_CHECK(session.userName() == expected.userName);
     FUZZ_CHECK(room.view.clientLed == expected.loggedIn);
-    FUZZ_CHECK(!state.ResetRequested);
+    FUZZ_CHECK(room.server.poller().resetPending() == resetBefore);
     FUZZ_CHECK(room.view.operatorNotes.isEmpty());
     if (!text.startsWith(QStringLiteral("[AUTHORIZE]"))) {
         FUZZ_CHECK(lines == QStringList{QStringLiteral("[ERROR]Unknown Command! Login first!")});

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static FakeNetworkProbe probe;
     static RecordingView view;
     static ServerCore server(folder.path(), view, clock, probe, Timing());
-    Mailer& mail = server.mail();
+    Mailer& mail = server.mailer();
 
     FuzzedDataProvider input(data, size);
     const int kind = input.ConsumeIntegralInRange(0, 4);

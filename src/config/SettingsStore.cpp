@@ -1,5 +1,7 @@
 #include "config/SettingsStore.h"
 
+#include "platform/Diagnostics.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,13 @@ void createPrivately(const QString& path)
     }
 }
 
+// Path and key go out quoted, control characters escaped: neither can break the journal's line.
+void warnNotWritten(const QSettings& store, const QString& section, const QString& key, const char* why)
+{
+    qCWarning(lcConfig).nospace() << "settings store " << store.fileName() << ": " << storeKey(section, key)
+                                  << " not written, " << why;
+}
+
 bool restrict(const QString& path, QFile::Permissions allowed)
 {
     const QFileInfo info(path);
@@ -64,9 +73,15 @@ void SettingsStore::SaveSetting(const QString& section, const QString& key, cons
 {
     createPrivately(filePath());
     QSettings store = openStore();
-    if (store.status() != QSettings::NoError)
-        return; // a store we cannot read is left as it is rather than overwritten
+    if (store.status() != QSettings::NoError) {
+        // a store we cannot read is left as it is rather than overwritten
+        warnNotWritten(store, section, key, "the store cannot be read");
+        return;
+    }
     store.setValue(storeKey(section, key), value);
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        warnNotWritten(store, section, key, "the store cannot be written");
 }
 
 QString SettingsStore::filePath()

@@ -3,6 +3,7 @@
 #include "RecordingView.h"
 #include "TestFolder.h"
 #include "TestMain.h"
+#include "WarningRecorder.h"
 #include "config/SettingsStore.h"
 #include "server/ServerCore.h"
 
@@ -36,6 +37,8 @@ private slots:
     void newStoreIsPrivate();
     void startUpTightensAnExistingStore();
     void privateStoreIsLeftAlone();
+    void failedWriteIsReported_data();
+    void failedWriteIsReported();
 };
 
 void TestSettingsStore::newStoreIsPrivate()
@@ -79,6 +82,35 @@ void TestSettingsStore::privateStoreIsLeftAlone()
     ::chmod(QFile::encodeName(SettingsStore::filePath()).constData(), 0400);
     QVERIFY(!SettingsStore::makePrivate());
     QCOMPARE(modeOf(SettingsStore::filePath()), 0400);
+}
+
+void TestSettingsStore::failedWriteIsReported_data()
+{
+    QTest::addColumn<bool>("storeIsFolder");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a file in the folder's place") << false << "the store cannot be written";
+    QTest::newRow("a folder in the store's place") << true << "the store cannot be read";
+}
+
+// A value that does not reach the store is said on standard error, under the configuration's category.
+void TestSettingsStore::failedWriteIsReported()
+{
+    QFETCH(bool, storeIsFolder);
+    QFETCH(QString, why);
+    TestFolder folder;
+    const QString path = SettingsStore::filePath();
+    if (storeIsFolder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile blocker(folderOf(path));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    WarningRecorder recorder;
+    SettingsStore().SaveSetting("User1", "Name", "anna");
+    QCOMPARE(recorder.warnings().size(), 1);
+    QCOMPARE(recorder.warnings()[0].category, QString("roomserver.config"));
+    QCOMPARE(recorder.warnings()[0].message, "settings store \"" + path + "\": \"User1/Name\" not written, " + why);
+    QCOMPARE(SettingsStore().GetSetting("User1", "Name"), QString());
 }
 
 ROOM_TEST_MAIN(TestSettingsStore)

@@ -4,6 +4,7 @@
 #include "RecordingView.h"
 #include "mail/Mailer.h"
 #include "platform/Clock.h"
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 #include "users/PasswordScrambler.h"
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
     FakeNetworkProbe probe;
     RecordingView view;
     view.panels[2] = QStringLiteral("Own IP: 217.80.4.1");
-    ServerCore server(folder.path(), view, clock, probe);
+    ServerCore server(folder.path(), view, clock, probe, Timing());
     server.ini().WriteINI("Server", QString::fromLocal8Bit(argv[1]), "SendMail");
     for (int slot = 1; slot <= 16; ++slot)
         server.users().SaveUser(QStringLiteral("user%1").arg(slot), *ScramblePassword("pw", DefaultKeySentence()),
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
         const double processorBefore = processorSeconds();
         QElapsedTimer wall;
         wall.start();
-        server.mail().SendMailJob(Mailer::AddressMail, {}, {}, {});
+        server.mailer().SendMailJob(Mailer::AddressMail, {}, {}, {});
         walls.append(QString::number(wall.nsecsElapsed() / 1e9, 'f', 4));
         processors.append(QString::number(processorSeconds() - processorBefore, 'f', 4));
     }

@@ -1,6 +1,9 @@
 #include "platform/Clock.h"
 #include "platform/NetworkProbe.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Timing.h"
+#include "server/ServerCore.h"
+#include "server/ViewRelay.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -16,13 +19,25 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
+    // The core first: it runs without any window. The window is then told what the core does.
     const Clock clock;
     const NetworkProbe probe;
-    MainWindow window(QCoreApplication::applicationDirPath(), clock, probe);
-    QObject::connect(&window, &MainWindow::shutdownFinished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    ViewRelay view;
+    ServerCore core(QCoreApplication::applicationDirPath(), view, clock, probe, Timing());
+
+    MainWindow window({core.listener(), core.unitLink(), core.mailer(), core.ini(), core.settings(), core.users(),
+                       core.serial(), core.session(), core.log(), clock});
+    view.attach(&window);
+    QObject::connect(&window, &MainWindow::exitRequested, &core, [&core, &app] {
+        core.Shutdown();
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &MainWindow::exitProgram);
-    window.StartUp();
+
+    core.StartUp();
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    view.attach(nullptr);
+    return status;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -28,15 +29,20 @@ QString storeKey(const QString& section, const QString& key)
     return section + u'/' + key;
 }
 
-// Folder and file come into being private, before the store writes into them: the store keeps the
-// permissions of a file it replaces.
-void createPrivately(const QString& path)
+void createFolderPrivately(const QString& path)
 {
     const QFileInfo folder(QFileInfo(path).absolutePath());
     if (!folder.exists()) {
         QDir().mkpath(folder.absolutePath());
         QDir().mkdir(folder.absoluteFilePath(), PrivateFolder);
     }
+}
+
+// Folder and file come into being private, before the store writes into them: the store keeps the
+// permissions of a file it replaces.
+void createPrivately(const QString& path)
+{
+    createFolderPrivately(path);
     if (!QFileInfo::exists(path)) {
         const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (descriptor >= 0)
@@ -45,10 +51,10 @@ void createPrivately(const QString& path)
 }
 
 // Path and key go out quoted, control characters escaped: neither can break the journal's line.
-void warnNotWritten(const QSettings& store, const QString& section, const QString& key, const char* why)
+void warnNotWritten(const QString& path, const QString& section, const QString& key, const char* why)
 {
-    qCWarning(lcConfig).nospace() << "settings store " << store.fileName() << ": " << storeKey(section, key)
-                                  << " not written, " << why;
+    qCWarning(lcConfig).nospace() << "settings store " << path << ": " << storeKey(section, key) << " not written, "
+                                  << why;
 }
 
 bool restrict(const QString& path, QFile::Permissions allowed)
@@ -72,16 +78,47 @@ QString SettingsStore::GetSetting(const QString& section, const QString& key) co
 void SettingsStore::SaveSetting(const QString& section, const QString& key, const QString& value)
 {
     createPrivately(filePath());
-    QSettings store = openStore();
-    if (store.status() != QSettings::NoError) {
+    if (!isReadable()) {
         // a store we cannot read is left as it is rather than overwritten
-        warnNotWritten(store, section, key, "the store cannot be read");
+        warnNotWritten(filePath(), section, key, "the store is unreadable or damaged");
         return;
     }
+    QSettings store = openStore();
     store.setValue(storeKey(section, key), value);
     store.sync();
     if (store.status() != QSettings::NoError)
-        warnNotWritten(store, section, key, "the store cannot be written");
+        warnNotWritten(store.fileName(), section, key, "the store cannot be written");
+}
+
+bool SettingsStore::isReadable() const
+{
+    const QFileInfo info(filePath());
+    if (!info.exists())
+        return true;
+    QFile file(info.filePath());
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    // The store's own reader tells of a damaged line only now and then, and passes over binary junk; its next
+    // write would drop either. Every line it writes is a section, a key with "=", or blank.
+    const QByteArray content = file.readAll();
+    if (content.contains('\0'))
+        return false;
+    for (const QByteArray& line : content.split('\n')) {
+        const QByteArray text = line.trimmed();
+        const bool section = text.startsWith('[') && text.endsWith(']');
+        if (!text.isEmpty() && !text.startsWith(';') && !section && !text.contains('='))
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<QLockFile> SettingsStore::lockForEdit(int timeoutMs) const
+{
+    const QString path = filePath();
+    createFolderPrivately(path);
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".edit-lock"));
+    lock->tryLock(timeoutMs);
+    return lock;
 }
 
 QString SettingsStore::filePath()

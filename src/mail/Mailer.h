@@ -10,14 +10,14 @@
 #include <optional>
 
 class Clock;
-class CommModul;
+class ClientSession;
 class IniFile;
 class MailProgress;
+class OwnAddress;
 class ServerView;
 class ActionLog;
 class UserDirectory;
 struct MailIdentity;
-struct SharedState;
 
 // The mail sender: the SMTP dialogue on the mail window's socket, the address mail to all users and the
 // login-data mail to one. Everything runs on the one thread; a reply wait lets the program's other events
@@ -29,8 +29,8 @@ class Mailer : public QObject
 public:
     enum MailJobKind { AddressMail = 1, LoginDataMail = 2 };
 
-    Mailer(IniFile& ini, ActionLog& protocol, SharedState& state, CommModul& comm, const UserDirectory& users,
-           ServerView& view, const Clock& clock, QObject* parent = nullptr);
+    Mailer(IniFile& ini, ActionLog& protocol, ClientSession& session, const UserDirectory& users,
+           const OwnAddress& ownAddress, ServerView& view, const Clock& clock, QObject* parent = nullptr);
     ~Mailer() override;
 
     // Where the outcome lines of a login-data mail go: to the connection that asked, and to no other.
@@ -47,6 +47,9 @@ public:
                            const ClientReply& reply = {});
     // A mail job is running; a second one fails at once without disturbing it.
     bool busy() const { return m_jobWindow != nullptr; }
+    // A login-data mail is on its way: a window loaded meanwhile sends no address mail.
+    bool loginMailActive() const { return m_loginMailActive; }
+    void setLoginMailActive(bool active) { m_loginMailActive = active; }
 
     static constexpr qint64 LoginDataMailIntervalSeconds = 10 * 60;
 
@@ -95,13 +98,14 @@ private:
 
     IniFile& m_ini;
     ActionLog& m_protocol;
-    SharedState& m_state;
-    CommModul& m_comm;
+    ClientSession& m_session;
     const UserDirectory& m_users;
+    const OwnAddress& m_ownAddress;
     ServerView& m_view;
     const Clock& m_clock;
     QPointer<MailProgress> m_window;
     MailProgress* m_jobWindow = nullptr;
     int m_replyTickMs = ReplyTickMs;
     QHash<QString, QDateTime> m_lastLoginDataMail;
+    bool m_loginMailActive = false;
 };

@@ -6,8 +6,7 @@
 #include "mail/Mailer.h"
 #include "mail/OwnAddress.h"
 #include "platform/Clock.h"
-#include "session/CommModul.h"
-#include "session/SharedState.h"
+#include "session/ClientSession.h"
 #include "users/UserDirectory.h"
 #include "view/ServerView.h"
 #include "view/ShowMessage.h"
@@ -49,7 +48,7 @@ void Mailer::SendMailJob(int kind, const QString& address, const QString& name, 
     } else if (kind == LoginDataMail) {
         if (!busy() && loginDataMailTooSoon(address)) {
             // Anyone who knows the address may ask: the user's mailbox must not be flooded.
-            (reply ? reply : ClientReply([this](const QString& line) { m_comm.SendToClient(line); }))(MailFailed);
+            (reply ? reply : ClientReply([this](const QString& line) { m_session.SendToClient(line); }))(MailFailed);
             m_protocol.WriteProtocol(QStringLiteral("SendMail"),
                                      QStringLiteral("Login data of ") + name +
                                          QStringLiteral(" not mailed: asked again within 10 minutes"));
@@ -57,15 +56,15 @@ void Mailer::SendMailJob(int kind, const QString& address, const QString& name, 
             return;
         }
         // A failed job leaves the flag as it found it: true only when it ran inside another login-data job.
-        const bool wasActive = std::exchange(m_state.LoginMailActive, true);
+        const bool wasActive = std::exchange(m_loginMailActive, true);
         if (SendLoginDataMail(address, name, password, reply)) {
-            m_state.LoginMailActive = false;
+            m_loginMailActive = false;
             m_protocol.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Mail to User ") + name +
                                                                    QStringLiteral(" (") + address +
                                                                    QStringLiteral(") was sent."));
             ShowMessage(m_view, QStringLiteral("Mail sent"), ClientDisplay);
         } else {
-            m_state.LoginMailActive = wasActive;
+            m_loginMailActive = wasActive;
             ShowMessage(m_view, QStringLiteral("Mail not sent"), ClientDisplay);
         }
     }
@@ -92,8 +91,7 @@ bool Mailer::SendIPMail()
     }
     const JobScope scope(*this, window);
     const MailIdentity identity = ReadMailIdentity(m_ini);
-    const QString mailData =
-        AddressMailData(identity, m_clock.now(), OwnAddressFromPanel(m_view.statusPanel(OwnAddress::OwnIPPanel)));
+    const QString mailData = AddressMailData(identity, m_clock.now(), m_ownAddress.address());
     const RecipientSource allUsers = [this](int index) -> std::optional<QString> {
         const int slot = index + 1;
         const QString eMail = slot <= MAX_USERS ? m_users.GetUserField(UserEMail, slot) : QStringLiteral("leer");
@@ -122,7 +120,7 @@ bool Mailer::SendIPMail()
 bool Mailer::SendLoginDataMail(const QString& address, const QString& name, const QString& password,
                                const ClientReply& reply)
 {
-    const ClientReply tellClient = reply ? reply : [this](const QString& line) { m_comm.SendToClient(line); };
+    const ClientReply tellClient = reply ? reply : [this](const QString& line) { m_session.SendToClient(line); };
     if (busy()) {
         // Another mail runs; its window and socket stay as they are.
         tellClient(MailFailed);

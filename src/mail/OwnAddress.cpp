@@ -28,6 +28,8 @@ void OwnAddress::UpdateOnlineState()
         if (!m_wasOnline)
             ShowOwnIP();
     } else {
+        m_offline = true;
+        m_address.clear();
         m_view.setStatusPanel(OwnIPPanel, QStringLiteral("Offline"));
     }
     m_wasOnline = m_online;
@@ -62,8 +64,9 @@ void OwnAddress::ShowOwnIP()
     }
     if (ownAddress.isEmpty())
         ownAddress = GetInterfaceIP();
-    if (!ownAddress.isEmpty())
-        m_view.setStatusPanel(OwnIPPanel, Prefix + ownAddress);
+    m_offline = false;
+    m_address = ownAddress;
+    m_view.setStatusPanel(OwnIPPanel, ownAddress.isEmpty() ? QString() : Prefix + ownAddress);
 }
 
 QString OwnAddress::GetLocalHostName() const
@@ -90,9 +93,4 @@ QString OwnAddress::GetInterfaceIP() const
             lanAddress = address;
     }
     return lanAddress;
-}
-
-QString OwnAddressFromPanel(const QString& panelText)
-{
-    return panelText.startsWith(Prefix) ? panelText.mid(Prefix.size()) : QString();
 }

@@ -6,7 +6,7 @@ class ServerView;
 class NetworkProbe;
 
 // Finds whether the machine is online and its own address, shown in status panel 2 (OwnIPPanel) as
-// "Own IP: " and the address, or "Offline".
+// "Own IP: " and the address, or "Offline". What the panel shows is kept here for the mail.
 class OwnAddress
 {
 public:
@@ -24,6 +24,11 @@ public:
     // other, so that a machine on a LAN alone still reports its address.
     QString GetInterfaceIP() const;
 
+    // The panel shows "Offline": the program runs in offline mode.
+    bool offline() const { return m_offline; }
+    // The address the panel shows; empty when it shows none.
+    const QString& address() const { return m_address; }
+
     static constexpr int OwnIPPanel = 2;
 
 private:
@@ -31,7 +36,6 @@ private:
     ServerView& m_view;
     bool m_online = false;
     bool m_wasOnline = false;
+    bool m_offline = false;
+    QString m_address;
 };
-
-// The address part of the panel text, empty when the panel shows none.
-QString OwnAddressFromPanel(const QString& panelText);

@@ -1,8 +1,16 @@
 #include "protocol/ClientInterpreter.h"
 
+#include "config/IniFile.h"
+#include "log/ActionLog.h"
+#include "mail/Mailer.h"
+#include "protocol/LoginThrottle.h"
 #include "protocol/RoomLabels.h"
-#include "server/ServerCore.h"
+#include "session/ClientSession.h"
+#include "transport/ClientTransport.h"
+#include "unit/StatusPoller.h"
+#include "unit/UnitChannel.h"
 #include "users/PasswordScrambler.h"
+#include "users/UserDirectory.h"
 #include "view/ServerView.h"
 #include "view/ShowMessage.h"
 
@@ -17,20 +25,28 @@ struct CommandCharacters
 {
     const char16_t* tag;
     const char16_t* first;
-    char firstCode;
+    UnitByte firstCode;
     const char16_t* second;
-    char secondCode;
+    UnitByte secondCode;
 };
 
 const CommandCharacters Commands[] = {
-    {u"[SWITCH1]", u"on", '0', u"off", '1'},    {u"[SWITCH2]", u"on", '2', u"off", '3'},
-    {u"[SWITCH3]", u"on", '4', u"off", '5'},    {u"[SWITCH4]", u"on", '6', u"off", '7'},
-    {u"[MOTOR1]", u"left", ':', u"right", ';'}, {u"[MOTOR2]", u"left", '9', u"right", '8'},
+    {u"[SWITCH1]", u"on", UnitByte::Switch1On, u"off", UnitByte::Switch1Off},
+    {u"[SWITCH2]", u"on", UnitByte::Switch2On, u"off", UnitByte::Switch2Off},
+    {u"[SWITCH3]", u"on", UnitByte::Switch3On, u"off", UnitByte::Switch3Off},
+    {u"[SWITCH4]", u"on", UnitByte::Switch4On, u"off", UnitByte::Switch4Off},
+    {u"[MOTOR1]", u"left", UnitByte::Motor1Left, u"right", UnitByte::Motor1Right},
+    {u"[MOTOR2]", u"left", UnitByte::Motor2Left, u"right", UnitByte::Motor2Right},
 };
 
 } // namespace
 
-ClientInterpreter::ClientInterpreter(ServerCore& server) : m_server(server) {}
+ClientInterpreter::ClientInterpreter(const Parts& parts)
+    : m_transport(parts.transport), m_session(parts.session), m_users(parts.users), m_throttle(parts.throttle),
+      m_mailer(parts.mailer), m_unit(parts.unit), m_poller(parts.poller), m_ini(parts.ini), m_log(parts.log),
+      m_view(parts.view)
+{
+}
 
 bool ClientInterpreter::isCommandTag(const QString& tag)
 {
@@ -48,9 +64,9 @@ int ClientInterpreter::unitCharacterOf(const QString& tag, const QString& argume
         if (tag != QStringView(command.tag))
             continue;
         if (word == QStringView(command.first))
-            return command.firstCode;
+            return byteOf(command.firstCode);
         if (word == QStringView(command.second))
-            return command.secondCode;
+            return byteOf(command.secondCode);
         return -1;
     }
     return -1;
@@ -58,7 +74,7 @@ int ClientInterpreter::unitCharacterOf(const QString& tag, const QString& argume
 
 void ClientInterpreter::InterpretClientMessage(const QString& text)
 {
-    if (m_server.state().ClientLoggedIn)
+    if (m_session.loggedIn())
         interpretCommands(text);
     else
         interpretLogin(text);
@@ -66,32 +82,30 @@ void ClientInterpreter::InterpretClientMessage(const QString& text)
 
 void ClientInterpreter::interpretLogin(const QString& text)
 {
-    SharedState& state = m_server.state();
-    const QString peer = m_server.clientSocket().peerAddress();
+    const QString peer = m_transport.peerAddress();
     // While the answer to a refusal is held back, whatever the address sends is no new attempt.
-    if (m_server.loginThrottle().isHeldBack(peer))
+    if (m_throttle.isHeldBack(peer))
         return;
     if (!text.startsWith(Authorize)) {
-        m_server.comm().SendToClient(QStringLiteral("[ERROR]Unknown Command! Login first!"));
+        m_session.SendToClient(QStringLiteral("[ERROR]Unknown Command! Login first!"));
         return;
     }
     const QStringList fields = text.mid(Authorize.size()).split(u',');
     const QString name = fields.value(0);
     const bool hasPassword = fields.size() > 1;
     const QString password = fields.value(1);
-    UserDirectory& users = m_server.users();
-    const quint64 connection = m_server.clientSocket().connectionId();
+    const quint64 connection = m_transport.connectionId();
     for (int slot = 1; slot <= MAX_USERS; ++slot) {
         QCoreApplication::processEvents();
         // The connection may have closed, or another arrival logged it in, while events ran.
-        if (m_server.clientSocket().connectionId() != connection || state.ClientLoggedIn)
+        if (m_transport.connectionId() != connection || m_session.loggedIn())
             return;
-        state.CurrentUserName = users.GetUserField(UserName, slot);
-        if (users.CheckUserEMail(slot, name)) {
+        m_session.setUserName(m_users.GetUserField(UserName, slot));
+        if (m_users.CheckUserEMail(slot, name)) {
             answerLoginDataRequest(slot);
             return;
         }
-        if (hasPassword && users.CheckUserLogin(slot, name, password)) {
+        if (hasPassword && m_users.CheckUserLogin(slot, name, password)) {
             acceptLogin();
             return;
         }
@@ -102,61 +116,55 @@ void ClientInterpreter::interpretLogin(const QString& text)
 void ClientInterpreter::refuseLogin(const QString& peer, const QString& name)
 {
     // A refused connection stays at the login step until it closes.
-    m_server.state().LoginAnswered = true;
-    m_server.protocol().WriteProtocol(QStringLiteral("Server"), QStringLiteral("Login refused from ") + peer +
-                                                                    QStringLiteral(", user: ") +
-                                                                    ActionLog::printable(name.left(LoggedNameLimit)));
+    m_session.setState(ClientSession::State::HeldAtLogin);
+    m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Login refused from ") + peer +
+                                                      QStringLiteral(", user: ") +
+                                                      ActionLog::printable(name.left(LoggedNameLimit)));
     const QString refusal = QStringLiteral("[ERROR]Unknown User or Password");
-    const int delay = m_server.loginThrottle().refused(peer);
+    const int delay = m_throttle.refused(peer);
     if (delay == 0) {
-        m_server.comm().SendToClient(refusal);
+        m_session.SendToClient(refusal);
         return;
     }
     // A timer, not a wait: the unit polling and the windows go on meanwhile. The hold ends with the answer,
     // so that an attempt sent as soon as it arrives counts, however early or late the timer fires.
-    TcpClientTransport& socket = m_server.clientSocket();
-    QTimer::singleShot(delay, Qt::PreciseTimer, &socket,
-                       [this, &socket, peer, refusal, connection = socket.connectionId()] {
-                           m_server.loginThrottle().answered(peer);
-                           if (socket.connectionId() == connection && !m_server.state().ClientLoggedIn)
-                               m_server.comm().SendToClient(refusal);
+    QTimer::singleShot(delay, Qt::PreciseTimer, &m_transport,
+                       [this, peer, refusal, connection = m_transport.connectionId()] {
+                           m_throttle.answered(peer);
+                           if (m_transport.connectionId() == connection && !m_session.loggedIn())
+                               m_session.SendToClient(refusal);
                        });
 }
 
 void ClientInterpreter::answerLoginDataRequest(int slot)
 {
     // Knowing an address earns the mail, never the room: the connection stays at the login step.
-    m_server.state().LoginAnswered = true;
-    m_server.comm().SendToClient(QStringLiteral("[MAILER]Sending mail...."));
-    ShowMessage(m_server.view(), QStringLiteral("Sending mail...."), ClientDisplay);
-    UserDirectory& users = m_server.users();
-    TcpClientTransport& socket = m_server.clientSocket();
+    m_session.setState(ClientSession::State::HeldAtLogin);
+    m_session.SendToClient(QStringLiteral("[MAILER]Sending mail...."));
+    ShowMessage(m_view, QStringLiteral("Sending mail...."), ClientDisplay);
     // The connection may go while the mail is on its way; a later client must not get its answers.
-    const auto toThisConnection = [this, &socket, connection = socket.connectionId()](const QString& line) {
-        if (socket.connectionId() == connection)
-            m_server.comm().SendToClient(line);
+    const auto toThisConnection = [this, connection = m_transport.connectionId()](const QString& line) {
+        if (m_transport.connectionId() == connection)
+            m_session.SendToClient(line);
     };
-    m_server.mail().SendMailJob(Mailer::LoginDataMail, users.GetUserField(UserEMail, slot),
-                                m_server.state().CurrentUserName, users.passwordInClear(slot), toThisConnection);
+    m_mailer.SendMailJob(Mailer::LoginDataMail, m_users.GetUserField(UserEMail, slot), m_session.userName(),
+                         m_users.passwordInClear(slot), toThisConnection);
     toThisConnection(QStringLiteral("[DISCONNECT]Mail sent"));
 }
 
 void ClientInterpreter::acceptLogin()
 {
-    SharedState& state = m_server.state();
-    ServerView& view = m_server.view();
-    const QString peer = m_server.clientSocket().peerAddress();
-    state.ClientLoggedIn = true;
-    state.LoginAnswered = false;
-    m_server.loginThrottle().succeeded(peer);
-    m_server.comm().SendToClient(Authorize);
-    view.setClientLed(true);
-    view.setClientFrameCaption(QStringLiteral("Client Messages - Connected to ") + peer + QStringLiteral(" (User: ") +
-                               state.CurrentUserName + u')');
-    ShowMessage(view, ReplaceUmlauts(QStringLiteral("Connected to ") + peer), ClientDisplay);
-    SendRoomLabels(m_server.ini(), m_server.comm(), m_server.protocol());
-    m_server.protocol().WriteProtocol(QStringLiteral("Server"),
-                                      QStringLiteral("User ") + state.CurrentUserName + QStringLiteral(" logged in"));
+    const QString peer = m_transport.peerAddress();
+    m_session.setState(ClientSession::State::LoggedIn);
+    m_throttle.succeeded(peer);
+    m_session.SendToClient(Authorize);
+    m_view.setClientLed(true);
+    m_view.setClientFrameCaption(QStringLiteral("Client Messages - Connected to ") + peer + QStringLiteral(" (User: ") +
+                                 m_session.userName() + u')');
+    ShowMessage(m_view, ReplaceUmlauts(QStringLiteral("Connected to ") + peer), ClientDisplay);
+    SendRoomLabels(m_ini, m_session, m_log);
+    m_log.WriteProtocol(QStringLiteral("Server"),
+                        QStringLiteral("User ") + m_session.userName() + QStringLiteral(" logged in"));
 }
 
 void ClientInterpreter::interpretCommands(const QString& text)
@@ -175,10 +183,10 @@ void ClientInterpreter::interpretCommands(const QString& text)
         bool lastLine = false;
         QString logged = line;
         if (tag == QStringLiteral("[DISCONNECT]")) {
-            m_server.comm().SendToClient(QStringLiteral("[DISCONNECT]"));
+            m_session.SendToClient(QStringLiteral("[DISCONNECT]"));
         } else if (tag == QStringLiteral("[RESET]")) {
-            m_server.comm().SendToUnit('?');
-            m_server.state().ResetRequested = true;
+            m_unit.SendToUnit(UnitByte::ResetCommand);
+            m_poller.resetRequested();
         } else if (tag == QStringLiteral("[ERROR]")) {
             display = ClientDisplay;
             shown = text.mid(position, 7);
@@ -186,18 +194,18 @@ void ClientInterpreter::interpretCommands(const QString& text)
         } else if (isCommandTag(tag)) {
             const int code = unitCharacterOf(tag, argument);
             if (code >= 0)
-                m_server.comm().SendToUnit(code);
+                m_unit.SendToUnit(static_cast<UnitByte>(code));
         } else {
             display = 0;
             // A login line after login carries a password: neither logged nor shown.
             if (tag == Authorize)
                 logged = Authorize;
-            m_server.view().notifyOperator(QStringLiteral("Unknown message: \r\n") + logged);
-            m_server.comm().SendToClient(QStringLiteral("Unknown Command."));
+            m_view.notifyOperator(QStringLiteral("Unknown message: \r\n") + logged);
+            m_session.SendToClient(QStringLiteral("Unknown Command."));
         }
-        m_server.protocol().WriteProtocol(QStringLiteral("Client"), logged);
+        m_log.WriteProtocol(QStringLiteral("Client"), logged);
         if (display != 0 && !shown.startsWith(QStringLiteral("[DISCONNECT]")))
-            ShowMessage(m_server.view(), ReplaceUmlauts(shown), display);
+            ShowMessage(m_view, ReplaceUmlauts(shown), display);
         if (lastLine)
             return;
         position = end + lineEnd.size();

@@ -2,14 +2,37 @@
 
 #include <QString>
 
-class ServerCore;
+class ActionLog;
+class ClientSession;
+class ClientTransport;
+class IniFile;
+class LoginThrottle;
+class Mailer;
+class ServerView;
+class StatusPoller;
+class UnitChannel;
+class UserDirectory;
 
-// The client protocol (CommModul's InterpretClientMessage): before login each arrival is one login
+// The client protocol: before login each arrival is one login
 // message; after login it is a sequence of CR LF-ended command lines, each turned into one unit character.
 class ClientInterpreter
 {
 public:
-    explicit ClientInterpreter(ServerCore& server);
+    struct Parts
+    {
+        ClientTransport& transport;
+        ClientSession& session;
+        UserDirectory& users;
+        LoginThrottle& throttle;
+        Mailer& mailer;
+        UnitChannel& unit;
+        StatusPoller& poller;
+        const IniFile& ini;
+        ActionLog& log;
+        ServerView& view;
+    };
+
+    explicit ClientInterpreter(const Parts& parts);
 
     void InterpretClientMessage(const QString& text);
 
@@ -29,5 +52,14 @@ private:
     void refuseLogin(const QString& peer, const QString& name);
     void answerLoginDataRequest(int slot);
 
-    ServerCore& m_server;
+    ClientTransport& m_transport;
+    ClientSession& m_session;
+    UserDirectory& m_users;
+    LoginThrottle& m_throttle;
+    Mailer& m_mailer;
+    UnitChannel& m_unit;
+    StatusPoller& m_poller;
+    const IniFile& m_ini;
+    ActionLog& m_log;
+    ServerView& m_view;
 };

@@ -2,7 +2,7 @@
 
 #include "config/IniFile.h"
 #include "log/ActionLog.h"
-#include "session/CommModul.h"
+#include "session/ClientSession.h"
 
 namespace RoomLabels {
 
@@ -59,12 +59,12 @@ bool store(IniFile& ini, const QStringList& labels)
 
 } // namespace RoomLabels
 
-void SendRoomLabels(const IniFile& ini, CommModul& comm, ActionLog& protocol)
+void SendRoomLabels(const IniFile& ini, ClientSession& session, ActionLog& log)
 {
     for (int port = 1; port <= RoomLabels::PortCount; ++port) {
         const QString message = QStringLiteral("[LABEL_PORT%1]").arg(port) +
                                 ini.ReadINI(RoomLabels::keyOf(port), QStringLiteral("RoomConfiguration"));
-        comm.SendToClient(message);
-        protocol.WriteProtocol(QStringLiteral("Server"), message);
+        session.SendToClient(message);
+        log.WriteProtocol(QStringLiteral("Server"), message);
     }
 }

@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-class CommModul;
 class IniFile;
 class ActionLog;
+class ClientSession;
 
 // The six port labels of section RoomConfiguration, and their announcement to the client.
 namespace RoomLabels {
@@ -27,4 +27,4 @@ bool store(IniFile& ini, const QStringList& labels);
 } // namespace RoomLabels
 
 // Sends "[LABEL_PORT<n>]" and the stored label of ports 1 to 6, each followed by its protocol line.
-void SendRoomLabels(const IniFile& ini, CommModul& comm, ActionLog& protocol);
+void SendRoomLabels(const IniFile& ini, ClientSession& session, ActionLog& log);

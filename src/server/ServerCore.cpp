@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DateTexts.h"
+#include "platform/Timing.h"
 #include "view/ServerView.h"
 
 #include <QLoggingCategory>
@@ -9,13 +10,22 @@
 Q_LOGGING_CATEGORY(lcServer, "roomserver")
 
 ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clock& clock, const NetworkProbe& probe,
-                       QObject* parent)
-    : QObject(parent), m_programFolder(programFolder), m_view(view), m_clock(clock),
-      m_ini(programFolder + QStringLiteral("/Config.ini")), m_protocol(programFolder, clock), m_serial(m_ini),
-      m_clientSocket(), m_comm(m_clientSocket, m_serial), m_users(m_settings, m_ini), m_ownAddress(probe, view),
-      m_mail(m_ini, m_protocol, m_state, m_comm, m_users, view, clock), m_interpreter(*this), m_listener(*this),
-      m_unitLink(*this)
+                       const Timing& timing, QObject* parent)
+    : QObject(parent), m_view(view), m_clock(clock), m_ini(programFolder + QStringLiteral("/Config.ini")),
+      m_log(programFolder, clock), m_serial(m_ini), m_session(m_transport), m_unit(m_serial),
+      m_users(m_settings, m_ini), m_ownAddress(probe, view),
+      m_mailer(m_ini, m_log, m_session, m_users, m_ownAddress, view, clock),
+      m_poller(m_unit, m_session, m_log, clock, view), m_unitLink(m_serial, m_unit, m_poller, m_log, m_ini, view),
+      m_interpreter({m_transport, m_session, m_users, m_loginThrottle, m_mailer, m_unit, m_poller, m_ini, m_log, view}),
+      m_listener(m_transport, m_session, m_interpreter, m_ini, m_log, view)
 {
+    m_unitLink.setIntervals(timing.unitGreetingMs, timing.unitPollMs, timing.unitRetryMs);
+    m_mailer.setReplyTickInterval(timing.smtpReplyTickMs);
+    m_listener.setLoginTimeoutSecondMs(timing.loginSecondMs);
+    LoginThrottle::Schedule schedule;
+    schedule.firstDelayMs = timing.loginSecondMs;
+    schedule.maxDelayMs = 60 * timing.loginSecondMs;
+    m_loginThrottle.setSchedule(schedule);
 }
 
 ServerCore::~ServerCore() = default;
@@ -38,11 +48,11 @@ void ServerCore::StartUp()
     m_view.setStatusPanel(4, TimeText(m_clock.now().time()));
     if (m_settings.GetSetting(QStringLiteral("Admin"), QStringLiteral("Name")).isEmpty())
         m_view.openAdminRegistration();
-    m_protocol.WriteProtocol(QStringLiteral("Server"), QStringLiteral("online"));
-    if (isOffline())
+    m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("online"));
+    if (m_ownAddress.offline())
         m_view.enterOfflineMode();
     else if (m_ini.ReadINI(QStringLiteral("StartUp"), QStringLiteral("SendMail")) == QStringLiteral("SendMail"))
-        m_mail.OpenMailWindow(true);
+        m_mailer.OpenMailWindow(true);
     // Unattended operation: a server restarted after a power cut serves again with nobody at the screen.
     if (m_ini.ReadINI(QStringLiteral("AutoHost"), QStringLiteral("Config")) == QStringLiteral("True"))
         m_listener.toggleHosting();
@@ -54,31 +64,11 @@ void ServerCore::StartUp()
 
 void ServerCore::Shutdown()
 {
-    m_comm.SendToClient(QStringLiteral("[DISCONNECT]due to service work"));
-    m_protocol.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Exit\r\n"));
-    m_clientSocket.close();
+    m_session.SendToClient(QStringLiteral("[DISCONNECT]due to service work"));
+    m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Exit\r\n"));
+    m_transport.close();
     if (m_serial.isOpen()) {
-        m_comm.SendToUnit('<');
+        m_unit.SendToUnit(UnitByte::SignOff);
         m_serial.close();
     }
-}
-
-bool ServerCore::portSettingsAllowed()
-{
-    if (!m_serial.isOpen())
-        return true;
-    m_view.showMessageBox(QStringLiteral("Close Connection to Unit first, please."), ServerView::BoxIcon::None);
-    return false;
-}
-
-bool ServerCore::isOffline() const
-{
-    return m_view.statusPanel(OwnAddress::OwnIPPanel) == QStringLiteral("Offline");
-}
-
-QString ServerCore::infoText()
-{
-    return QStringLiteral("Raumkomponentensteuerung über TCP/IP \r\n\r\nServer Modul \r\n\r\n"
-                          "roomserver %1 - room control over TCP/IP")
-        .arg(QStringLiteral(PROJECT_VERSION));
 }

@@ -8,71 +8,68 @@
 #include "protocol/ClientInterpreter.h"
 #include "protocol/ClientListener.h"
 #include "protocol/LoginThrottle.h"
-#include "session/CommModul.h"
-#include "session/SharedState.h"
+#include "session/ClientSession.h"
 #include "transport/TcpClientTransport.h"
 #include "transport/UnitSerialPort.h"
+#include "unit/StatusPoller.h"
+#include "unit/UnitChannel.h"
 #include "unit/UnitLink.h"
 #include "users/UserDirectory.h"
 
 #include <QObject>
 
 class Clock;
-class ServerView;
 class NetworkProbe;
+class ServerView;
+struct Timing;
 
-// Everything the main window owns apart from its widgets: the transports, the program-wide state and
-// the modules, with start-up and shutdown. The window forwards its events here.
+// The server without its window: builds every part with just what that part uses, and runs start-up and
+// shutdown. Whoever shows the server hands in a view; the parts tell it what changes.
 class ServerCore : public QObject
 {
     Q_OBJECT
 
 public:
     ServerCore(const QString& programFolder, ServerView& view, const Clock& clock, const NetworkProbe& probe,
-               QObject* parent = nullptr);
+               const Timing& timing, QObject* parent = nullptr);
     ~ServerCore() override;
 
     void StartUp();
     void Shutdown();
 
-    // The "&Port..." guard: false, after telling the operator, while the serial port is open.
-    bool portSettingsAllowed();
-    bool isOffline() const;
-    static QString infoText();
-
-    const QString& programFolder() const { return m_programFolder; }
-    ServerView& view() { return m_view; }
-    const Clock& clock() const { return m_clock; }
+    // The parts, for the window's controls and for tests.
     IniFile& ini() { return m_ini; }
     SettingsStore& settings() { return m_settings; }
-    ActionLog& protocol() { return m_protocol; }
-    SharedState& state() { return m_state; }
+    ActionLog& log() { return m_log; }
     UnitSerialPort& serial() { return m_serial; }
-    TcpClientTransport& clientSocket() { return m_clientSocket; }
-    CommModul& comm() { return m_comm; }
+    TcpClientTransport& transport() { return m_transport; }
+    ClientSession& session() { return m_session; }
+    UnitChannel& unit() { return m_unit; }
     UserDirectory& users() { return m_users; }
-    Mailer& mail() { return m_mail; }
+    LoginThrottle& loginThrottle() { return m_loginThrottle; }
+    OwnAddress& ownAddress() { return m_ownAddress; }
+    Mailer& mailer() { return m_mailer; }
+    StatusPoller& poller() { return m_poller; }
+    UnitLink& unitLink() { return m_unitLink; }
     ClientInterpreter& interpreter() { return m_interpreter; }
     ClientListener& listener() { return m_listener; }
-    UnitLink& unitLink() { return m_unitLink; }
-    LoginThrottle& loginThrottle() { return m_loginThrottle; }
 
 private:
-    QString m_programFolder;
     ServerView& m_view;
     const Clock& m_clock;
     IniFile m_ini;
     SettingsStore m_settings;
-    ActionLog m_protocol;
-    SharedState m_state;
+    ActionLog m_log;
     UnitSerialPort m_serial;
-    TcpClientTransport m_clientSocket;
-    CommModul m_comm;
+    TcpClientTransport m_transport;
+    ClientSession m_session;
+    UnitChannel m_unit;
     UserDirectory m_users;
     LoginThrottle m_loginThrottle;
     OwnAddress m_ownAddress;
-    Mailer m_mail;
+    Mailer m_mailer;
+    StatusPoller m_poller;
+    UnitLink m_unitLink;
     ClientInterpreter m_interpreter;
     ClientListener m_listener;
-    UnitLink m_unitLink;
 };

@@ -8,7 +8,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-TcpClientTransport::TcpClientTransport(QObject* parent) : QObject(parent)
+TcpClientTransport::TcpClientTransport(QObject* parent) : ClientTransport(parent)
 {
     m_server = new QTcpServer(this);
     m_server->setMaxPendingConnections(1);
@@ -25,12 +25,12 @@ TcpClientTransport::State TcpClientTransport::state() const
     if (m_connection) {
         switch (m_connection->state()) {
         case QAbstractSocket::ConnectedState:
-            return Connected;
+            return State::Connected;
         default:
-            return Closing;
+            return State::Closing;
         }
     }
-    return m_server->isListening() ? Listening : Closed;
+    return m_server->isListening() ? State::Listening : State::Closed;
 }
 
 void TcpClientTransport::close()
@@ -141,6 +141,12 @@ void TcpClientTransport::send(const QByteArray& bytes)
         return;
     }
     m_connection->write(bytes);
+}
+
+void TcpClientTransport::flush()
+{
+    if (m_connection)
+        m_connection->flush();
 }
 
 void TcpClientTransport::peerGone()

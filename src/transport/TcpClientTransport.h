@@ -1,8 +1,9 @@
 #pragma once
 
+#include "transport/ClientTransport.h"
+
 #include <QByteArray>
 #include <QHash>
-#include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -12,15 +13,13 @@
 class QTcpServer;
 class QTcpSocket;
 
-// The client socket (sckConnect): it either listens or carries the one connection. While it carries a
-// connection nobody listens, so a second client is refused by the system.
-class TcpClientTransport : public QObject
+// The client transport over TCP. While it carries a connection nobody listens, so a second client is
+// refused by the system.
+class TcpClientTransport : public ClientTransport
 {
     Q_OBJECT
 
 public:
-    enum State { Closed = 0, Listening = 2, Connected = 7, Closing = 8 };
-
     // A client that stops reading is dropped once this much waits to be sent; arrivals are taken in
     // pieces of at most this size, so neither direction can make the server's memory grow without bound.
     static constexpr qint64 MaxBufferedBytes = 1 << 20;
@@ -32,29 +31,25 @@ public:
     explicit TcpClientTransport(QObject* parent = nullptr);
     ~TcpClientTransport() override;
 
-    State state() const;
+    State state() const override;
     // Ends listening or the connection; what was sent before has left the socket when this returns.
-    void close();
-    bool listen(quint16 port, QString* error = nullptr);
+    void close() override;
+    bool listen(quint16 port, QString* error = nullptr) override;
     // The port listened on; tests listen on 0 and ask.
-    quint16 localPort() const;
+    quint16 localPort() const override;
     // Takes the pending connection; listening ends.
-    void accept();
-    QString peerAddress() const;
+    void accept() override;
+    QString peerAddress() const override;
     // Changes whenever a connection is taken or dropped, so that work begun for one connection can tell
     // that it has gone.
-    quint64 connectionId() const { return m_connectionId; }
+    quint64 connectionId() const override { return m_connectionId; }
+    void flush() override;
     // The system's handle of the connection, -1 without one; for checks of its options.
     qintptr connectionDescriptor() const;
-    QByteArray takeReceived();
-    void send(const QByteArray& bytes);
+    QByteArray takeReceived() override;
+    void send(const QByteArray& bytes) override;
     // Ends the connection from this side; it is then handled like a close by the peer.
-    void hangUp();
-
-signals:
-    void connectionRequest();
-    void dataArrival();
-    void closedByPeer();
+    void hangUp() override;
 
 private:
     void dropConnection();

@@ -1,19 +1,16 @@
 #include "unit/StatusPoller.h"
 
+#include "log/ActionLog.h"
 #include "platform/Clock.h"
 #include "platform/DateTexts.h"
-#include "server/ServerCore.h"
+#include "session/ClientSession.h"
+#include "unit/UnitChannel.h"
 #include "view/ServerView.h"
 #include "view/ShowMessage.h"
 
 #include <QStringList>
-#include <QTimer>
 
 namespace {
-
-const QString ResetNotice = QStringLiteral("78");
-const QString ErrorAnswer = QStringLiteral("69");
-const QString FireAnswer = QStringLiteral("84");
 
 QString motor6Message(int bits)
 {
@@ -45,7 +42,11 @@ QString motor5Message(int bits)
 
 } // namespace
 
-StatusPoller::StatusPoller(ServerCore& server, QTimer& tmrStatus) : m_server(server), m_pollTimer(tmrStatus) {}
+StatusPoller::StatusPoller(UnitChannel& unit, ClientSession& session, ActionLog& log, const Clock& clock,
+                           ServerView& view, QObject* parent)
+    : QObject(parent), m_unit(unit), m_session(session), m_log(log), m_clock(clock), m_view(view)
+{
+}
 
 QStringList StatusPoller::portMessages(int portState)
 {
@@ -61,59 +62,61 @@ QStringList StatusPoller::portMessages(int portState)
 
 void StatusPoller::sendStatus(const QString& message)
 {
-    if (m_server.state().ClientLoggedIn)
-        m_server.comm().SendToClient(message);
+    if (m_session.loggedIn())
+        m_session.SendToClient(message);
 }
 
 void StatusPoller::PollUnitStatus()
 {
-    CommModul& comm = m_server.comm();
-    SharedState& state = m_server.state();
-    if (comm.ReadUnitReply() == ResetNotice) {
+    // The waits below hold the thread: what the client is owed goes out first, not after the tick.
+    m_session.flush();
+    if (m_unit.ReadUnitReply() == byteOf(UnitByte::ResetNotice)) {
         sendStatus(QStringLiteral("[STATE]Reset"));
-        comm.SendToUnit('a');
+        m_unit.SendToUnit(UnitByte::Greeting);
         // The unit answers the greeting; left waiting, that byte would be read as the port state.
-        comm.ReadUnitReply();
+        m_session.flush();
+        m_unit.ReadUnitReply();
     }
-    if (state.ResetRequested && !state.ClientLoggedIn)
+    if (m_resetRequested && !m_session.loggedIn())
         return;
-    if (m_server.serial().isOpen()) {
+    if (m_unit.portOpen()) {
         sendStatus(QStringLiteral("[STATE]UnitOn"));
-        const QString answer = comm.RequestPortState();
-        if (answer.isEmpty())
+        m_session.flush();
+        const std::optional<quint8> answer = m_unit.RequestPortState();
+        if (!answer)
             return;
-        if (answer == ErrorAnswer) {
+        if (*answer == byteOf(UnitByte::Refused)) {
             sendStatus(QStringLiteral("[ERROR]Error404"));
         } else {
-            const QStringList messages = portMessages(answer.toInt());
+            const QStringList messages = portMessages(*answer);
             for (const QString& message : messages)
                 sendStatus(message);
         }
     } else {
         sendStatus(QStringLiteral("[STATE]UnitOff"));
     }
-    if (state.StatusTicks >= 8)
+    if (m_countedTicks >= TicksPerTemperature)
         reportClockAndTemperature();
     else
-        ++state.StatusTicks;
+        ++m_countedTicks;
 }
 
 void StatusPoller::reportClockAndTemperature()
 {
-    sendStatus(QStringLiteral("[TIME]") + TimeText(m_server.clock().now().time()));
-    m_server.state().StatusTicks = 0;
-    const QString answer = m_server.comm().RequestTemperature();
-    if (answer == FireAnswer)
+    sendStatus(QStringLiteral("[TIME]") + TimeText(m_clock.now().time()));
+    m_countedTicks = 0;
+    m_session.flush();
+    const std::optional<quint8> answer = m_unit.RequestTemperature();
+    if (answer == byteOf(UnitByte::Fire))
         raiseFireAlert();
     else
-        sendStatus(QStringLiteral("[TEMP]") + answer);
+        sendStatus(QStringLiteral("[TEMP]") + (answer ? QString::number(*answer) : QString()));
 }
 
 void StatusPoller::raiseFireAlert()
 {
     sendStatus(QStringLiteral("[TEMP]Fire"));
-    m_pollTimer.stop();
-    m_server.view().setConnectUnitEnabled(false);
-    ShowMessage(m_server.view(), QStringLiteral("Fire alert"), UnitDisplay);
-    m_server.protocol().WriteProtocol(QStringLiteral("Unit"), QStringLiteral("Fire alert"));
+    emit fireAlert();
+    ShowMessage(m_view, QStringLiteral("Fire alert"), UnitDisplay);
+    m_log.WriteProtocol(QStringLiteral("Unit"), QStringLiteral("Fire alert"));
 }

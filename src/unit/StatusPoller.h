@@ -1,21 +1,41 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-class ServerCore;
-class QTimer;
+class ActionLog;
+class ClientSession;
+class Clock;
+class ServerView;
+class UnitChannel;
 
-// One tick of the status timer: asks the unit for its port byte (and every ninth counted tick for the
-// temperature) and reports the decoded state to the logged-in client. A fire report stops the polling.
-class StatusPoller
+// One tick of the status polling: asks the unit for its port byte (and every ninth counted tick for the
+// temperature) and reports the decoded state to the logged-in client. A fire report ends the polling.
+class StatusPoller : public QObject
 {
+    Q_OBJECT
+
 public:
-    StatusPoller(ServerCore& server, QTimer& tmrStatus);
+    StatusPoller(UnitChannel& unit, ClientSession& session, ActionLog& log, const Clock& clock, ServerView& view,
+                 QObject* parent = nullptr);
 
     void PollUnitStatus();
 
     // The six port messages of a port-state byte: ports 1 to 4, then 6, then 5.
     static QStringList portMessages(int portState);
+
+    // A client asked for the unit's reset: until a client is logged in again, ticks read nothing.
+    void resetRequested() { m_resetRequested = true; }
+    bool resetPending() const { return m_resetRequested; }
+    // Ticks with a port byte since the last clock and temperature report.
+    int countedTicks() const { return m_countedTicks; }
+    void setCountedTicks(int ticks) { m_countedTicks = ticks; }
+
+    static constexpr int TicksPerTemperature = 8;
+
+signals:
+    // The unit reported a fire: the polling must stop and the link stays locked.
+    void fireAlert();
 
 private:
     // Only a client that has logged in may read the room's state.
@@ -23,6 +43,11 @@ private:
     void reportClockAndTemperature();
     void raiseFireAlert();
 
-    ServerCore& m_server;
-    QTimer& m_pollTimer;
+    UnitChannel& m_unit;
+    ClientSession& m_session;
+    ActionLog& m_log;
+    const Clock& m_clock;
+    ServerView& m_view;
+    bool m_resetRequested = false;
+    int m_countedTicks = 0;
 };

@@ -1,6 +1,10 @@
 #include "unit/UnitLink.h"
 
-#include "server/ServerCore.h"
+#include "config/IniFile.h"
+#include "log/ActionLog.h"
+#include "transport/UnitSerialPort.h"
+#include "unit/StatusPoller.h"
+#include "unit/UnitChannel.h"
 #include "users/PasswordScrambler.h"
 #include "view/ServerView.h"
 #include "view/ShowMessage.h"
@@ -13,25 +17,49 @@ constexpr int GreetingPauseMs = 50;
 
 } // namespace
 
-UnitLink::UnitLink(ServerCore& server, QObject* parent)
-    : QObject(parent), m_server(server), m_status(server, m_pollTimer)
+UnitLink::UnitLink(UnitSerialPort& port, UnitChannel& unit, StatusPoller& poller, ActionLog& log, const IniFile& ini,
+                   ServerView& view, QObject* parent)
+    : QObject(parent), m_port(port), m_unit(unit), m_poller(poller), m_log(log), m_ini(ini), m_view(view)
 {
-    m_greetingTimer.setInterval(500);
-    m_pollTimer.setInterval(250);
+    m_greetingTimer.setInterval(GreetingIntervalMs);
+    m_pollTimer.setInterval(PollIntervalMs);
     connect(&m_greetingTimer, &QTimer::timeout, this, &UnitLink::greetingTick);
-    connect(&m_pollTimer, &QTimer::timeout, this, &UnitLink::pollTick);
+    connect(&m_pollTimer, &QTimer::timeout, &m_poller, &StatusPoller::PollUnitStatus);
+    connect(&m_poller, &StatusPoller::fireAlert, this, &UnitLink::fireAlert);
     m_retry.setInterval(RetryIntervalMs);
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (!m_unitConnected && !m_greetingTimer.isActive() && m_server.view().connectUnitEnabled())
+        if (!m_unitConnected && !m_greetingTimer.isActive() && !m_fireLockOut)
             connectUnit();
     });
-    connect(&m_server.serial(), &UnitSerialPort::deviceLost, this, &UnitLink::deviceLost);
+    connect(&m_port, &UnitSerialPort::deviceLost, this, &UnitLink::deviceLost);
+}
+
+void UnitLink::setIntervals(int greetingMs, int pollMs, int retryMs)
+{
+    m_greetingTimer.setInterval(greetingMs);
+    m_pollTimer.setInterval(pollMs);
+    m_retry.setInterval(retryMs);
+}
+
+bool UnitLink::portSettingsAllowed()
+{
+    if (!m_port.isOpen())
+        return true;
+    m_view.showMessageBox(QStringLiteral("Close Connection to Unit first, please."), ServerView::BoxIcon::None);
+    return false;
+}
+
+void UnitLink::fireAlert()
+{
+    m_pollTimer.stop();
+    m_fireLockOut = true;
+    m_view.setConnectUnitEnabled(false);
 }
 
 bool UnitLink::autoConnect() const
 {
-    return m_server.ini().ReadINI(QStringLiteral("AutoConnect"), QStringLiteral("Config")) == QStringLiteral("True");
+    return m_ini.ReadINI(QStringLiteral("AutoConnect"), QStringLiteral("Config")) == QStringLiteral("True");
 }
 
 void UnitLink::startRetrying()
@@ -61,21 +89,19 @@ void UnitLink::toggleUnitLink()
 
 void UnitLink::connectUnit()
 {
-    ServerView& view = m_server.view();
-    view.setPortMenuEnabled(false);
-    view.setConnectUnitEnabled(false);
-    ShowMessage(view, QStringLiteral("Trying to connect to Unit ..."), UnitDisplay);
+    m_view.setPortMenuEnabled(false);
+    m_view.setConnectUnitEnabled(false);
+    ShowMessage(m_view, QStringLiteral("Trying to connect to Unit ..."), UnitDisplay);
     QString error;
-    if (!m_server.serial().open(&error)) {
-        m_server.serial().close();
+    if (!m_port.open(&error)) {
+        m_port.close();
         // Tries repeated every few seconds log the failure once, not once per try.
         if (!m_retrying || error != m_lastFailure)
-            m_server.protocol().WriteProtocol(QStringLiteral("Server"),
-                                              QStringLiteral("Attempted to connect to unit: ") + error);
+            m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Attempted to connect to unit: ") + error);
         m_lastFailure = error;
-        ShowMessage(view, QStringLiteral("Int: ") + ReplaceUmlauts(error), UnitDisplay);
-        view.setConnectUnitEnabled(true);
-        view.setPortMenuEnabled(true);
+        ShowMessage(m_view, QStringLiteral("Int: ") + ReplaceUmlauts(error), UnitDisplay);
+        m_view.setConnectUnitEnabled(true);
+        m_view.setPortMenuEnabled(true);
         tryFailed();
         return;
     }
@@ -84,40 +110,38 @@ void UnitLink::connectUnit()
 
 void UnitLink::greetingTick()
 {
-    ServerView& view = m_server.view();
-    CommModul& comm = m_server.comm();
     if (m_connectAttempts >= MaxGreetings) {
         m_connectAttempts = 0;
         m_greetingTimer.stop();
-        m_server.serial().close();
-        view.setPortMenuEnabled(true);
-        ShowMessage(view, QStringLiteral("Unit not available!"), UnitDisplay);
-        view.setConnectUnitEnabled(true);
+        m_port.close();
+        m_view.setPortMenuEnabled(true);
+        ShowMessage(m_view, QStringLiteral("Unit not available!"), UnitDisplay);
+        m_view.setConnectUnitEnabled(true);
         tryFailed();
         return;
     }
-    comm.SendToUnit('<');
+    m_unit.SendToUnit(UnitByte::SignOff);
     QThread::msleep(GreetingPauseMs);
-    comm.SendToUnit('a');
-    const QString answer = comm.ReadUnitReply();
-    if (answer == QStringLiteral("66")) {
-        view.setConnectUnitEnabled(true);
-        view.setConnectUnitPicture(true);
-        ShowMessage(view, QStringLiteral("Connection success!!!"), UnitDisplay);
+    m_unit.SendToUnit(UnitByte::Greeting);
+    const std::optional<quint8> answer = m_unit.ReadUnitReply();
+    if (answer == byteOf(UnitByte::Accepted)) {
+        m_view.setConnectUnitEnabled(true);
+        m_view.setConnectUnitPicture(true);
+        ShowMessage(m_view, QStringLiteral("Connection success!!!"), UnitDisplay);
         m_unitConnected = true;
         if (!m_pollTimer.isActive())
             m_pollTimer.start();
         m_greetingTimer.stop();
         m_connectAttempts = 0;
-        view.setUnitLed(true);
-        m_server.protocol().WriteProtocol(QStringLiteral("Unit"), QStringLiteral("online"));
+        m_view.setUnitLed(true);
+        m_log.WriteProtocol(QStringLiteral("Unit"), QStringLiteral("online"));
         m_retrying = false;
         m_lastFailure.clear();
-    } else if (answer == QStringLiteral("69")) {
-        view.setConnectUnitEnabled(true);
-        ShowMessage(view, QStringLiteral("Connection failure!!!"), UnitDisplay);
-        m_server.serial().close();
-        view.setPortMenuEnabled(true);
+    } else if (answer == byteOf(UnitByte::Refused)) {
+        m_view.setConnectUnitEnabled(true);
+        ShowMessage(m_view, QStringLiteral("Connection failure!!!"), UnitDisplay);
+        m_port.close();
+        m_view.setPortMenuEnabled(true);
         m_greetingTimer.stop();
         m_connectAttempts = 0;
         tryFailed();
@@ -132,15 +156,15 @@ void UnitLink::deviceLost()
         // Lost during the greeting: the try ends like one the unit never answered.
         m_greetingTimer.stop();
         m_connectAttempts = 0;
-        m_server.serial().close();
-        m_server.view().setPortMenuEnabled(true);
-        m_server.view().setConnectUnitEnabled(true);
-        ShowMessage(m_server.view(), QStringLiteral("Unit not available!"), UnitDisplay);
+        m_port.close();
+        m_view.setPortMenuEnabled(true);
+        m_view.setConnectUnitEnabled(true);
+        ShowMessage(m_view, QStringLiteral("Unit not available!"), UnitDisplay);
     } else if (m_unitConnected) {
-        m_server.serial().close(); // a vanished device takes no sign-off
+        m_port.close(); // a vanished device takes no sign-off
         disconnectUnit();
     } else {
-        m_server.serial().close();
+        m_port.close();
         return;
     }
     if (autoConnect())
@@ -150,18 +174,12 @@ void UnitLink::deviceLost()
 
 void UnitLink::disconnectUnit()
 {
-    ServerView& view = m_server.view();
-    view.setConnectUnitPicture(false);
-    ShowMessage(view, QStringLiteral("Unit disconnected!!!"), UnitDisplay);
-    m_server.comm().SendToUnit('<');
-    m_server.serial().close();
+    m_view.setConnectUnitPicture(false);
+    ShowMessage(m_view, QStringLiteral("Unit disconnected!!!"), UnitDisplay);
+    m_unit.SendToUnit(UnitByte::SignOff);
+    m_port.close();
     m_unitConnected = false;
-    view.setUnitLed(false);
-    m_server.protocol().WriteProtocol(QStringLiteral("Unit"), QStringLiteral("offline"));
-    view.setPortMenuEnabled(true);
-}
-
-void UnitLink::pollTick()
-{
-    m_status.PollUnitStatus();
+    m_view.setUnitLed(false);
+    m_log.WriteProtocol(QStringLiteral("Unit"), QStringLiteral("offline"));
+    m_view.setPortMenuEnabled(true);
 }

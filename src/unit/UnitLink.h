@@ -1,32 +1,42 @@
 #pragma once
 
-#include "unit/StatusPoller.h"
-
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
-class ServerCore;
+class ActionLog;
+class IniFile;
+class ServerView;
+class StatusPoller;
+class UnitChannel;
+class UnitSerialPort;
 
-// The link to the control unit: opening the serial port, the greeting handshake (Timer1), the status
-// polling (tmrStatus) and closing the link again.
+// The link to the control unit: opening the serial port, the greeting handshake, the status polling and
+// closing the link again. After a fire report the link stays locked until the program ends.
 class UnitLink : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int MaxGreetings = 5;
+    static constexpr int GreetingIntervalMs = 500;
+    static constexpr int PollIntervalMs = 250;
     static constexpr int RetryIntervalMs = 10000;
 
-    explicit UnitLink(ServerCore& server, QObject* parent = nullptr);
+    UnitLink(UnitSerialPort& port, UnitChannel& unit, StatusPoller& poller, ActionLog& log, const IniFile& ini,
+             ServerView& view, QObject* parent = nullptr);
 
-    // cmdConnectUnit pressed: connect or disconnect.
+    // The Connect / Disconnect button: connect or disconnect.
     void toggleUnitLink();
     // With AutoConnect, a link that could not be made is tried again until the unit answers.
     void startRetrying();
     bool retrying() const { return m_retry.isActive() || m_retrying; }
-    // Tests shorten the pause between tries.
-    void setRetryInterval(int milliseconds) { m_retry.setInterval(milliseconds); }
+    // The port settings may change only while the port is closed; false after telling the operator.
+    bool portSettingsAllowed();
+    // Tests shorten the intervals.
+    void setIntervals(int greetingMs, int pollMs, int retryMs);
     bool unitConnected() const { return m_unitConnected; }
+    bool fireLockOut() const { return m_fireLockOut; }
     int connectAttempts() const { return m_connectAttempts; }
     const QTimer& greetingTimer() const { return m_greetingTimer; }
     const QTimer& pollTimer() const { return m_pollTimer; }
@@ -35,19 +45,24 @@ private:
     void connectUnit();
     void disconnectUnit();
     void greetingTick();
-    void pollTick();
+    void fireAlert();
     void deviceLost();
     // A try of the link ended without the unit: try again later when the operator asked for that.
     void tryFailed();
     bool autoConnect() const;
 
-    ServerCore& m_server;
+    UnitSerialPort& m_port;
+    UnitChannel& m_unit;
+    StatusPoller& m_poller;
+    ActionLog& m_log;
+    const IniFile& m_ini;
+    ServerView& m_view;
     bool m_unitConnected = false;
-    qint16 m_connectAttempts = 0;
+    bool m_fireLockOut = false;
+    int m_connectAttempts = 0;
     QTimer m_greetingTimer;
     QTimer m_pollTimer;
     QTimer m_retry;
     bool m_retrying = false;
     QString m_lastFailure;
-    StatusPoller m_status;
 };

@@ -18,36 +18,36 @@ EntryOutcome refusal(EntryOutcome::Mode mode, const QString& message, bool excla
 
 } // namespace
 
-EntryOutcome ConfirmUserEntry(UserDirectory& users, const QString& keySentence, const UserEntry& entry)
+EntryOutcome ConfirmUserEntry(UserDirectory& users, UserAccounts& accounts, const UserEntry& entry)
 {
     using Mode = EntryOutcome::Mode;
-    // A slot that holds no user has neither password nor address, also when it was never written.
-    const bool newUser = users.isFree(entry.slot);
-    const QString storedPassword = newUser ? Leer : users.GetUserField(UserPassword, entry.slot);
-    const QString storedEMail = newUser ? Leer : users.GetUserField(UserEMail, entry.slot);
+    // Another program on the same store may have moved the user since the window listed it.
+    const int slot = entry.slot == 0 ? 0 : accounts.findUser(entry.name, entry.slot);
+    if (entry.slot != 0 && slot == 0)
+        return refusal(Mode::Unchanged, UserWindowText(UserAccounts::Result::UnknownUser, entry.name, accounts), true);
+    // A user not stored yet has neither password nor address.
+    const QString storedPassword = slot == 0 ? Leer : users.GetUserField(UserPassword, slot);
+    const QString storedEMail = slot == 0 ? Leer : users.GetUserField(UserEMail, slot);
     const bool passwordEntered = entry.passwordTyped && entry.repeatTyped;
     EntryOutcome outcome;
 
-    QString newPassword; // scrambled
+    // Without a new password the stored text is kept as it is, also a damaged one rather than an empty password.
+    std::optional<QString> newPassword;
     if (passwordEntered) {
         if (entry.password != entry.repeat)
             return refusal(Mode::Unchanged, QStringLiteral("The passwords you typed in don't match!"), true);
-        const auto scrambled = ScramblePassword(entry.password, keySentence);
-        if (!scrambled)
-            return refusal(Mode::Unchanged, PasswordTooLongText(keySentence), true);
-        newPassword = *scrambled;
+        if (!accounts.isUsablePassword(entry.password))
+            return refusal(Mode::Unchanged, UserWindowText(UserAccounts::Result::PasswordTooLong, entry.name, accounts),
+                           true);
+        newPassword = entry.password;
         outcome.mode = Mode::Normal;
     } else if (storedPassword == Leer) {
         return refusal(Mode::UserEdit, QStringLiteral("Please fill in the password fields."), false);
-    } else {
-        // Unscrambling and scrambling again gives every readable stored text back unchanged; keeping the text
-        // also keeps a damaged one instead of turning it into an empty password.
-        newPassword = storedPassword;
     }
 
-    QString newEMail = storedEMail;
+    std::optional<QString> newEMail;
     if (entry.eMailTyped) {
-        if (!entry.eMail.contains(u'@')) {
+        if (!UserAccounts::isAddress(entry.eMail)) {
             EntryOutcome refused =
                 refusal(Mode::UserEdit, QStringLiteral("Type in a correct eMail address, please."), false);
             refused.focusEMail = true;
@@ -64,12 +64,38 @@ EntryOutcome ConfirmUserEntry(UserDirectory& users, const QString& keySentence, 
         outcome.mode = Mode::Normal;
         return outcome;
     }
-    users.SaveUser(entry.name, newPassword, newEMail, entry.slot);
+    const UserAccounts::Outcome saved = entry.slot == 0
+                                            ? accounts.addUser(entry.name, *newPassword, newEMail)
+                                            : accounts.changeUser(entry.name, entry.slot, newPassword, newEMail);
+    if (saved.result != UserAccounts::Result::Done)
+        return refusal(Mode::Unchanged, UserWindowText(saved.result, entry.name, accounts), true);
     outcome.saved = true;
+    outcome.slot = saved.slot;
     return outcome;
 }
 
-bool IsUsableUserName(const QString& name)
+QString UserWindowText(UserAccounts::Result result, const QString& name, const UserAccounts& accounts)
 {
-    return !name.isEmpty() && name != Leer;
+    using Result = UserAccounts::Result;
+    switch (result) {
+    case Result::Done:
+        break;
+    case Result::UnknownUser:
+        return QStringLiteral("The user %1 is no longer there. Please open the window again.").arg(name);
+    case Result::NameTaken:
+        return QStringLiteral("There is already a User named %1.").arg(name);
+    case Result::ReservedName:
+        return QStringLiteral("A User's name must not be empty or \"leer\".");
+    case Result::DirectoryFull:
+        return QStringLiteral("No more new users.");
+    case Result::BadAddress:
+        return QStringLiteral("Type in a correct eMail address, please.");
+    case Result::PasswordTooLong:
+        return PasswordTooLongText(accounts.keySentence());
+    case Result::StoreUnavailable:
+        return QStringLiteral("The user store cannot be read or written; nothing was saved.");
+    case Result::StoreBusy:
+        return QStringLiteral("The user store is busy; nothing was saved. Please try again.");
+    }
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "users/UserAccounts.h"
+
 #include <QString>
 
 class UserDirectory;
@@ -7,8 +9,8 @@ class UserDirectory;
 // What the user window holds when the entry of a password and an address is confirmed.
 struct UserEntry
 {
-    int slot = 0;
-    QString name; // the list entry of the slot
+    int slot = 0; // 0 for a new user not stored yet
+    QString name; // the list entry
     QString password;
     QString repeat;
     QString eMail;
@@ -27,11 +29,12 @@ struct EntryOutcome
     bool exclamation = false;
     bool focusEMail = false;
     bool saved = false;
+    int slot = 0; // where the user was saved
 };
 
-// Checks the entry against the slot's stored password and address and saves the slot when something
+// Checks the entry against the user's stored password and address and saves the user when something
 // was entered. A refusal saves nothing; the reminder for a missing address saves all the same.
-EntryOutcome ConfirmUserEntry(UserDirectory& users, const QString& keySentence, const UserEntry& entry);
+EntryOutcome ConfirmUserEntry(UserDirectory& users, UserAccounts& accounts, const UserEntry& entry);
 
-// An empty name and "leer" would read as a free slot.
-bool IsUsableUserName(const QString& name);
+// The user window's message for a refusal of the accounts.
+QString UserWindowText(UserAccounts::Result result, const QString& name, const UserAccounts& accounts);

@@ -2,8 +2,10 @@
 
 #include <QString>
 
-// What the modules ask of the main window. The real window implements it; tests hand the modules a
-// recording fake, so no module needs a widget.
+class MailProgress;
+
+// What the core tells the main window. The window is only told, never asked: the core keeps its state
+// itself. Tests hand the core a recording fake, so no module needs a widget.
 class ServerView
 {
 public:
@@ -18,12 +20,10 @@ public:
     virtual void setHostPicture(bool active) = 0;
     virtual void setConnectUnitPicture(bool active) = 0;
     virtual void setConnectUnitEnabled(bool enabled) = 0;
-    virtual bool connectUnitEnabled() const = 0;
     virtual void setPortMenuEnabled(bool enabled) = 0;
     virtual void setClientFrameCaption(const QString& caption) = 0;
     // Panels 1 to 4 of the status bar.
     virtual void setStatusPanel(int panel, const QString& text) = 0;
-    virtual QString statusPanel(int panel) const = 0;
     // Offline mode: "&Mail..." disabled, "Send &Mails" hidden, the note shown.
     virtual void enterOfflineMode() = 0;
     // A modal box with an OK button and the application's title; other events run while it is open.
@@ -31,6 +31,6 @@ public:
     // One non-modal box for the operator; a later call replaces its text while it is open.
     virtual void notifyOperator(const QString& text) = 0;
     virtual void openAdminRegistration() = 0;
-    // Shows the loaded mail window, modeless.
-    virtual void showMailWindow() = 0;
+    // Shows the mail progress, modeless.
+    virtual void showMailWindow(MailProgress& progress) = 0;
 };

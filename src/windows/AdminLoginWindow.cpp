@@ -19,21 +19,21 @@ AdminLoginWindow::AdminLoginWindow(const AdminAccount& account, QWidget* parent)
     // Text1 is a control array: index 1 holds the name, index 2 the password.
     m_name = entryBox("nameEdit", false);
     m_password = entryBox("passwordEdit", true);
-    m_exitButton = pictureButton(QString(), "ok", "okButton");
-    m_exitButton->setDefault(true);
+    m_okButton = pictureButton(QString(), "ok", "okButton");
+    m_okButton->setDefault(true);
 
     auto* form = new QFormLayout;
     form->addRow(entryLabel(QStringLiteral("Name"), "offlineNote"), m_name);
     form->addRow(entryLabel(QStringLiteral("Password"), "passwordLabel"), m_password);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(m_exitButton, 0, Qt::AlignRight);
+    layout->addWidget(m_okButton, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_exitButton, &QPushButton::clicked, this, &AdminLoginWindow::exitProgram);
+    connect(m_okButton, &QPushButton::clicked, this, &AdminLoginWindow::confirm);
 }
 
-void AdminLoginWindow::exitProgram()
+void AdminLoginWindow::confirm()
 {
     switch (m_account.CheckLogin(m_name->text(), m_password->text())) {
     case AdminAccount::Login::Cancelled:

@@ -19,10 +19,10 @@ signals:
     void loggedIn();
 
 private:
-    void exitProgram();
+    void confirm();
 
     const AdminAccount& m_account;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_password = nullptr;
-    QPushButton* m_exitButton = nullptr;
+    QPushButton* m_okButton = nullptr;
 };

@@ -20,8 +20,8 @@ AdminRegistrationWindow::AdminRegistrationWindow(AdminAccount& account, QWidget*
     m_text1 = entryBox("nameEdit", false);
     m_text2 = entryBox("passwordEdit", true);
     m_text3 = entryBox("repeatEdit", true);
-    m_exitButton = pictureButton(QString(), "ok", "okButton");
-    m_exitButton->setDefault(true);
+    m_okButton = pictureButton(QString(), "ok", "okButton");
+    m_okButton->setDefault(true);
 
     auto* form = new QFormLayout;
     form->addRow(entryLabel(QStringLiteral("Name"), "offlineNote"), m_text1);
@@ -29,13 +29,13 @@ AdminRegistrationWindow::AdminRegistrationWindow(AdminAccount& account, QWidget*
     form->addRow(entryLabel(QStringLiteral("Repeat Password"), "repeatLabel"), m_text3);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(m_exitButton, 0, Qt::AlignRight);
+    layout->addWidget(m_okButton, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_exitButton, &QPushButton::clicked, this, &AdminRegistrationWindow::exitProgram);
+    connect(m_okButton, &QPushButton::clicked, this, &AdminRegistrationWindow::confirm);
 }
 
-void AdminRegistrationWindow::exitProgram()
+void AdminRegistrationWindow::confirm()
 {
     switch (m_account.Register(m_text1->text(), m_text2->text(), m_text3->text())) {
     case AdminAccount::Registration::Cancelled:

@@ -16,12 +16,12 @@ public:
     explicit AdminRegistrationWindow(AdminAccount& account, QWidget* parent = nullptr);
 
 private:
-    void exitProgram();
+    void confirm();
     void refuse(const QString& message);
 
     AdminAccount& m_account;
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;
     QLineEdit* m_text3 = nullptr;
-    QPushButton* m_exitButton = nullptr;
+    QPushButton* m_okButton = nullptr;
 };

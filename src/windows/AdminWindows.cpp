@@ -6,7 +6,7 @@
 
 AdminWindows::AdminWindows(QWidget& mainWindow, SettingsStore& store, const IniFile& ini, UserDirectory& users,
                            QObject* parent)
-    : QObject(parent), m_mainWindow(mainWindow), m_ini(ini), m_users(users), m_account(store, ini)
+    : QObject(parent), m_mainWindow(mainWindow), m_users(users), m_account(store, ini), m_accounts(store, users, ini)
 {
 }
 
@@ -52,7 +52,7 @@ void AdminWindows::showUserWindow()
 UserAdminWindow* AdminWindows::userWindow()
 {
     if (!m_user) {
-        m_user = new UserAdminWindow(m_users, m_ini, &m_mainWindow);
+        m_user = new UserAdminWindow(m_users, m_accounts, &m_mainWindow);
         m_user->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_user, &UserAdminWindow::changeAdminRequested, this, &AdminWindows::showRegistration);
         connect(m_user, &QDialog::finished, this, [this] { m_user = nullptr; });

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "users/AdminAccount.h"
+#include "users/UserAccounts.h"
 
 class IniFile;
 class SettingsStore;
@@ -38,9 +39,9 @@ private:
     static void bringUp(QWidget* window);
 
     QWidget& m_mainWindow;
-    const IniFile& m_ini;
     UserDirectory& m_users;
     AdminAccount m_account;
+    UserAccounts m_accounts;
     QPointer<AdminRegistrationWindow> m_registration;
     QPointer<AdminLoginWindow> m_login;
     QPointer<UserAdminWindow> m_user;

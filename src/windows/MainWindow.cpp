@@ -1,8 +1,10 @@
 #include "windows/MainWindow.h"
 
+#include "mail/Mailer.h"
 #include "platform/Clock.h"
 #include "platform/DateTexts.h"
-#include "server/ServerCore.h"
+#include "protocol/ClientListener.h"
+#include "unit/UnitLink.h"
 #include "windows/AdminWindows.h"
 #include "windows/LcdDisplay.h"
 #include "windows/LedIndicator.h"
@@ -25,12 +27,18 @@
 namespace {
 
 const QString StatusText = QStringLiteral("Raumkomponentensteuerung über TCP/IP");
+QString infoText()
+{
+    return QStringLiteral("Raumkomponentensteuerung über TCP/IP \r\n\r\nServer Modul \r\n\r\n"
+                          "roomserver %1 - room control over TCP/IP")
+        .arg(QStringLiteral(PROJECT_VERSION));
+}
+
 const char* const PanelNames[4] = {"statusText", "ownAddressPanel", "portPanel", "clockPanel"};
 
 } // namespace
 
-MainWindow::MainWindow(const QString& programFolder, const Clock& clock, const NetworkProbe& probe, QWidget* parent)
-    : QMainWindow(parent), m_server(std::make_unique<ServerCore>(programFolder, *this, clock, probe))
+MainWindow::MainWindow(const Parts& parts, QWidget* parent) : QMainWindow(parent), m_parts(parts)
 {
     setWindowTitle(QStringLiteral("Tessaro TCP-Server"));
     setObjectName(QStringLiteral("MainWindow"));
@@ -85,13 +93,13 @@ MainWindow::MainWindow(const QString& programFolder, const Clock& clock, const N
     m_panels[0]->setToolTip(StatusText);
 
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
-    connect(m_hostButton, &QPushButton::clicked, this, [this] { m_server->listener().toggleHosting(); });
-    connect(m_unitButton, &QPushButton::clicked, this, [this] { m_server->unitLink().toggleUnitLink(); });
+    connect(m_hostButton, &QPushButton::clicked, this, [this] { m_parts.listener.toggleHosting(); });
+    connect(m_unitButton, &QPushButton::clicked, this, [this] { m_parts.unitLink.toggleUnitLink(); });
     m_clockTimer.setInterval(60000);
     connect(&m_clockTimer, &QTimer::timeout, this, &MainWindow::clockTick);
     m_clockTimer.start();
 
-    m_adminWindows = std::make_unique<AdminWindows>(*this, m_server->settings(), m_server->ini(), m_server->users());
+    m_adminWindows = std::make_unique<AdminWindows>(*this, m_parts.settings, m_parts.ini, m_parts.users);
     connect(m_mnuUser, &QAction::triggered, m_adminWindows.get(), &AdminWindows::showLogin);
 }
 
@@ -136,19 +144,13 @@ QGroupBox* MainWindow::buildFrame(const QString& title, QPushButton* button, con
     return frame;
 }
 
-void MainWindow::StartUp()
-{
-    m_server->StartUp();
-}
-
 void MainWindow::exitProgram()
 {
     if (m_shutDown)
         return;
     m_shutDown = true;
     m_clockTimer.stop();
-    m_server->Shutdown();
-    emit shutdownFinished();
+    emit exitRequested();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -159,20 +161,23 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::clockTick()
 {
-    setStatusPanel(4, TimeText(m_server->clock().now().time()));
+    setStatusPanel(4, TimeText(m_parts.clock.now().time()));
 }
 
 void MainWindow::mnuInfo_Click()
 {
-    MessageBox::show(this, ServerCore::infoText(), QMessageBox::Information, QStringLiteral("Info"));
+    MessageBox::show(this, infoText(), QMessageBox::Information, QStringLiteral("Info"));
 }
 
 void MainWindow::mnuPortSettings_Click()
 {
-    if (!m_server->portSettingsAllowed())
+    if (!m_parts.unitLink.portSettingsAllowed())
         return;
-    if (!m_portSettings)
-        m_portSettings = new PortSettingsWindow(*m_server, this);
+    if (!m_portSettings) {
+        m_portSettings = new PortSettingsWindow(m_parts.ini, m_parts.serial, this);
+        connect(m_portSettings, &PortSettingsWindow::closedWithPort, this,
+                [this](int port) { setStatusPanel(3, QStringLiteral("Com%1").arg(port)); });
+    }
     m_portSettings->show();
     m_portSettings->raise();
 }
@@ -180,7 +185,7 @@ void MainWindow::mnuPortSettings_Click()
 void MainWindow::mnuRoomSettings_Click()
 {
     if (!m_roomSettings)
-        m_roomSettings = new RoomSettingsWindow(*m_server, this);
+        m_roomSettings = new RoomSettingsWindow(m_parts.ini, m_parts.session, m_parts.log, this);
     m_roomSettings->show();
     m_roomSettings->raise();
 }
@@ -188,14 +193,14 @@ void MainWindow::mnuRoomSettings_Click()
 void MainWindow::mnuMailSettings_Click()
 {
     if (!m_mailSettings)
-        m_mailSettings = new MailSettingsWindow(m_server->ini(), this);
+        m_mailSettings = new MailSettingsWindow(m_parts.ini, this);
     m_mailSettings->show();
     m_mailSettings->raise();
 }
 
 void MainWindow::mnuSend_Click()
 {
-    m_server->mail().SendMailsCommand();
+    m_parts.mailer.SendMailsCommand();
 }
 
 void MainWindow::setDisplayText(int display, const QString& text, bool longText)
@@ -228,11 +233,6 @@ void MainWindow::setConnectUnitEnabled(bool enabled)
     m_unitButton->setEnabled(enabled);
 }
 
-bool MainWindow::connectUnitEnabled() const
-{
-    return m_unitButton->isEnabled();
-}
-
 void MainWindow::setPortMenuEnabled(bool enabled)
 {
     m_mnuPortSettings->setEnabled(enabled);
@@ -247,11 +247,6 @@ void MainWindow::setStatusPanel(int panel, const QString& text)
 {
     if (panel >= 1 && panel <= 4)
         m_panels[panel - 1]->setText(text);
-}
-
-QString MainWindow::statusPanel(int panel) const
-{
-    return panel >= 1 && panel <= 4 ? m_panels[panel - 1]->text() : QString();
 }
 
 void MainWindow::enterOfflineMode()
@@ -287,14 +282,11 @@ void MainWindow::openAdminRegistration()
     m_adminWindows->showRegistration();
 }
 
-void MainWindow::showMailWindow()
+void MainWindow::showMailWindow(MailProgress& progress)
 {
-    MailProgress* window = m_server->mail().window();
-    if (!window)
-        return;
     // A widget of a released window stays on screen beside the new one until it is closed.
-    if (!m_sendMail || m_sendMail->mailWindow() != window)
-        m_sendMail = new MailProgressWindow(*window, this);
+    if (!m_sendMail || m_sendMail->mailWindow() != &progress)
+        m_sendMail = new MailProgressWindow(progress, this);
     m_sendMail->show();
     m_sendMail->raise();
 }

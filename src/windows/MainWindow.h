@@ -8,38 +8,57 @@
 
 #include <memory>
 
+class ActionLog;
 class AdminWindows;
+class ClientListener;
+class ClientSession;
 class Clock;
+class IniFile;
+class Mailer;
 class LcdDisplay;
 class LedIndicator;
-class NetworkProbe;
 class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QMessageBox;
 class QPushButton;
-class ServerCore;
+class SettingsStore;
+class UnitLink;
+class UnitSerialPort;
+class UserDirectory;
 class PortSettingsWindow;
 class RoomSettingsWindow;
 class MailSettingsWindow;
 class MailProgressWindow;
 
 // The main window: two frames with their buttons, displays and LEDs, the menu, the status bar. It shows
-// what the modules report and forwards its events to them.
+// what the core tells it and hands the operator's commands to the parts that carry them out.
 class MainWindow : public QMainWindow, public ServerView
 {
     Q_OBJECT
 
 public:
-    MainWindow(const QString& programFolder, const Clock& clock, const NetworkProbe& probe, QWidget* parent = nullptr);
+    // What the window's controls work on.
+    struct Parts
+    {
+        ClientListener& listener;
+        UnitLink& unitLink;
+        Mailer& mailer;
+        IniFile& ini;
+        SettingsStore& settings;
+        UserDirectory& users;
+        UnitSerialPort& serial;
+        ClientSession& session;
+        ActionLog& log;
+        const Clock& clock;
+    };
+
+    explicit MainWindow(const Parts& parts, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The window's load: runs before the window is first shown.
-    void StartUp();
-    // The Exit button: shutdown, then the program ends.
+    // The Exit button, the window's close and a termination signal: the program ends once.
     void exitProgram();
-    ServerCore& server() { return *m_server; }
 
     // ServerView
     void setDisplayText(int display, const QString& text, bool longText) override;
@@ -48,20 +67,18 @@ public:
     void setHostPicture(bool active) override;
     void setConnectUnitPicture(bool active) override;
     void setConnectUnitEnabled(bool enabled) override;
-    bool connectUnitEnabled() const override;
     void setPortMenuEnabled(bool enabled) override;
     void setClientFrameCaption(const QString& caption) override;
     void setStatusPanel(int panel, const QString& text) override;
-    QString statusPanel(int panel) const override;
     void enterOfflineMode() override;
     void showMessageBox(const QString& text, BoxIcon icon) override;
     void notifyOperator(const QString& text) override;
     void openAdminRegistration() override;
-    void showMailWindow() override;
+    void showMailWindow(MailProgress& progress) override;
 
 signals:
-    // Shutdown has run; the program ends now.
-    void shutdownFinished();
+    // The operator ends the program: the core shuts down, then the program ends.
+    void exitRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,7 +94,7 @@ private:
     void mnuSend_Click();
     void clockTick();
 
-    std::unique_ptr<ServerCore> m_server;
+    Parts m_parts;
     QPushButton* m_unitButton = nullptr;
     QPushButton* m_hostButton = nullptr;
     QPushButton* m_exitButton = nullptr;

@@ -1,8 +1,8 @@
 #include "windows/PortSettingsWindow.h"
 
+#include "config/IniFile.h"
 #include "platform/SerialDevices.h"
-#include "server/ServerCore.h"
-#include "view/ServerView.h"
+#include "transport/UnitSerialPort.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PortSettingsWindow::PortSettingsWindow(ServerCore& server, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_server(server)
+PortSettingsWindow::PortSettingsWindow(IniFile& ini, UnitSerialPort& port, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ini(ini), m_port(port)
 {
     setObjectName(QStringLiteral("PortSettingsWindow"));
     setWindowTitle(QStringLiteral("Port Settings"));
@@ -49,11 +49,10 @@ PortSettingsWindow::PortSettingsWindow(ServerCore& server, QWidget* parent)
     for (const auto& [key, caption] : options) {
         auto* box = new QCheckBox(caption);
         box->setObjectName(QStringLiteral("chk") + key);
-        box->setChecked(m_server.ini().ReadINI(key, QStringLiteral("Config")) == QStringLiteral("True"));
+        box->setChecked(m_ini.ReadINI(key, QStringLiteral("Config")) == QStringLiteral("True"));
         // Captured as a copy by name: clang before 16 cannot capture a structured binding itself.
         connect(box, &QCheckBox::toggled, this, [this, key = key](bool on) {
-            m_server.ini().WriteINI(key, on ? QStringLiteral("True") : QStringLiteral("False"),
-                                    QStringLiteral("Config"));
+            m_ini.WriteINI(key, on ? QStringLiteral("True") : QStringLiteral("False"), QStringLiteral("Config"));
         });
         startUpLayout->addWidget(box);
     }
@@ -66,8 +65,8 @@ PortSettingsWindow::PortSettingsWindow(ServerCore& server, QWidget* parent)
     layout->addLayout(buttons);
 
     // A hand-edited port outside 1 to 4 selects no entry until the operator chooses one.
-    const int port = m_server.serial().portNumber();
-    m_cmbPortSettings->setCurrentIndex(port >= 1 && port <= 4 ? port - 1 : -1);
+    const int number = m_port.portNumber();
+    m_cmbPortSettings->setCurrentIndex(number >= 1 && number <= 4 ? number - 1 : -1);
     if (m_cmbPortSettings->currentIndex() >= 0)
         cmbPortSettings_Click(m_cmbPortSettings->currentIndex());
     showDevice();
@@ -81,8 +80,8 @@ PortSettingsWindow::PortSettingsWindow(ServerCore& server, QWidget* parent)
 
 void PortSettingsWindow::cmbPortSettings_Click(int position)
 {
-    m_server.serial().setPortNumber(position + 1);
-    m_server.ini().WriteINI(QStringLiteral("COM"), QString::number(position + 1), QStringLiteral("Config"));
+    m_port.setPortNumber(position + 1);
+    m_ini.WriteINI(QStringLiteral("COM"), QString::number(position + 1), QStringLiteral("Config"));
     showDevice();
 }
 
@@ -90,20 +89,19 @@ void PortSettingsWindow::showDevice()
 {
     const bool known = m_cmbPortSettings->currentIndex() >= 0;
     m_cmbDevice->setEnabled(known);
-    m_cmbDevice->setCurrentText(known ? m_server.serial().devicePath() : QString());
+    m_cmbDevice->setCurrentText(known ? m_port.devicePath() : QString());
 }
 
 void PortSettingsWindow::chooseDevice(const QString& device)
 {
     const QString path = device.trimmed();
-    if (m_cmbPortSettings->currentIndex() < 0 || path.isEmpty() || path == m_server.serial().devicePath())
+    if (m_cmbPortSettings->currentIndex() < 0 || path.isEmpty() || path == m_port.devicePath())
         return;
-    m_server.ini().WriteINI(QStringLiteral("Device%1").arg(m_server.serial().portNumber()), path,
-                            QStringLiteral("Config"));
+    m_ini.WriteINI(QStringLiteral("Device%1").arg(m_port.portNumber()), path, QStringLiteral("Config"));
 }
 
 void PortSettingsWindow::closeEvent(QCloseEvent* event)
 {
-    m_server.view().setStatusPanel(3, QStringLiteral("Com%1").arg(m_server.serial().portNumber()));
+    emit closedWithPort(m_port.portNumber());
     QWidget::closeEvent(event);
 }

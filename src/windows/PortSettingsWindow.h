@@ -4,7 +4,8 @@
 
 class QComboBox;
 class QLabel;
-class ServerCore;
+class IniFile;
+class UnitSerialPort;
 
 // "Port Settings": which of Com1 to Com4 the unit hangs on, and the device behind that port.
 class PortSettingsWindow : public QWidget
@@ -12,7 +13,11 @@ class PortSettingsWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit PortSettingsWindow(ServerCore& server, QWidget* parent = nullptr);
+    PortSettingsWindow(IniFile& ini, UnitSerialPort& port, QWidget* parent = nullptr);
+
+signals:
+    // The window closed with this port number chosen.
+    void closedWithPort(int portNumber);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -22,7 +27,8 @@ private:
     void showDevice();
     void chooseDevice(const QString& device);
 
-    ServerCore& m_server;
+    IniFile& m_ini;
+    UnitSerialPort& m_port;
     QComboBox* m_cmbPortSettings = nullptr;
     QComboBox* m_cmbDevice = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "windows/RoomSettingsWindow.h"
 
+#include "config/IniFile.h"
 #include "protocol/RoomLabels.h"
-#include "server/ServerCore.h"
 #include "windows/MessageBox.h"
 
 #include <QFocusEvent>
@@ -13,15 +13,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-RoomSettingsWindow::RoomSettingsWindow(ServerCore& server, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_server(server)
+RoomSettingsWindow::RoomSettingsWindow(IniFile& ini, ClientSession& session, ActionLog& log, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ini(ini), m_session(session), m_log(log)
 {
     setObjectName(QStringLiteral("RoomSettingsWindow"));
     setWindowTitle(QStringLiteral("Room Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* form = new QFormLayout;
-    const QStringList labels = RoomLabels::labelsForWindow(m_server.ini());
+    const QStringList labels = RoomLabels::labelsForWindow(m_ini);
     for (int i = 0; i < RoomLabels::PortCount; ++i) {
         m_txtPort[i] = new QLineEdit(labels.value(i));
         m_txtPort[i]->setObjectName(QStringLiteral("txtPort%1").arg(i + 1));
@@ -49,7 +49,7 @@ RoomSettingsWindow::RoomSettingsWindow(ServerCore& server, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(cmdDefault, &QPushButton::clicked, this, &RoomSettingsWindow::cmdDefault_Click);
-    connect(m_exitButton, &QPushButton::clicked, this, &RoomSettingsWindow::exitProgram);
+    connect(m_exitButton, &QPushButton::clicked, this, &RoomSettingsWindow::storeLabels);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -79,15 +79,15 @@ void RoomSettingsWindow::cmdDefault_Click()
         m_txtPort[i]->setText(labels[i]);
 }
 
-void RoomSettingsWindow::exitProgram()
+void RoomSettingsWindow::storeLabels()
 {
     QStringList labels;
     for (QLineEdit* box : m_txtPort)
         labels.append(box->text());
-    if (!RoomLabels::store(m_server.ini(), labels)) {
+    if (!RoomLabels::store(m_ini, labels)) {
         MessageBox::show(this, QStringLiteral("Please fill in every 'Port'-field!"), QMessageBox::Warning);
         return;
     }
-    SendRoomLabels(m_server.ini(), m_server.comm(), m_server.protocol());
+    SendRoomLabels(m_ini, m_session, m_log);
     close();
 }

@@ -4,7 +4,9 @@
 
 class QLineEdit;
 class QPushButton;
-class ServerCore;
+class ActionLog;
+class ClientSession;
+class IniFile;
 
 // "Room Settings": the six port labels. Accept stores and announces them; Cancel stores nothing.
 class RoomSettingsWindow : public QWidget
@@ -12,7 +14,7 @@ class RoomSettingsWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit RoomSettingsWindow(ServerCore& server, QWidget* parent = nullptr);
+    RoomSettingsWindow(IniFile& ini, ClientSession& session, ActionLog& log, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -20,9 +22,11 @@ protected:
 
 private:
     void cmdDefault_Click();
-    void exitProgram();
+    void storeLabels();
 
-    ServerCore& m_server;
+    IniFile& m_ini;
+    ClientSession& m_session;
+    ActionLog& m_log;
     QLineEdit* m_txtPort[6] = {};
     QPushButton* m_exitButton = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "windows/UserAdminWindow.h"
 
-#include "users/PasswordScrambler.h"
+#include "users/UserAccounts.h"
 #include "users/UserDirectory.h"
 #include "users/UserEntry.h"
 #include "windows/EntryBox.h"
@@ -49,8 +49,8 @@ QPushButton* okButton(const char* objectName)
 
 } // namespace
 
-UserAdminWindow::UserAdminWindow(UserDirectory& users, const IniFile& ini, QWidget* parent)
-    : QDialog(parent), m_users(users), m_ini(ini)
+UserAdminWindow::UserAdminWindow(UserDirectory& users, UserAccounts& accounts, QWidget* parent)
+    : QDialog(parent), m_users(users), m_accounts(accounts)
 {
     setObjectName(QStringLiteral("UserAdminWindow"));
     setWindowTitle(QStringLiteral("User"));
@@ -203,7 +203,7 @@ void UserAdminWindow::txtUser_KeyPress(int index)
 void UserAdminWindow::cmdNewUser_Click()
 {
     // Users the list does not show (after a free slot) may fill the slots left, too.
-    if (m_users.FirstFreeSlot() == 0) {
+    if (m_accounts.isFull()) {
         MessageBox::show(this, QStringLiteral("No more new users."), QMessageBox::Warning);
         return;
     }
@@ -218,12 +218,13 @@ void UserAdminWindow::cmdOK2_Click()
         SetMode(QStringLiteral("normal"));
         return;
     }
-    if (!IsUsableUserName(name)) {
-        MessageBox::show(this, QStringLiteral("A User's name must not be empty or \"leer\"."), QMessageBox::Warning);
+    const UserAccounts::Result check = m_accounts.checkNewName(name);
+    if (check != UserAccounts::Result::Done) {
+        MessageBox::show(this, UserWindowText(check, name, m_accounts), QMessageBox::Warning);
         m_txtUser[0]->setFocus();
         return;
     }
-    addEntry(name, m_users.FirstFreeSlot());
+    addEntry(name, 0); // not stored before the entry is confirmed
     showCount();
     SetMode(QStringLiteral("useredit"));
 }
@@ -253,9 +254,11 @@ void UserAdminWindow::cmdOK3_Click()
     entry.repeatTyped = m_repeatTyped;
     entry.eMailTyped = m_eMailTyped;
 
-    const EntryOutcome outcome = ConfirmUserEntry(m_users, KeySentence(m_ini), entry);
-    if (outcome.saved)
+    const EntryOutcome outcome = ConfirmUserEntry(m_users, m_accounts, entry);
+    if (outcome.saved) {
         m_passwordTyped = m_repeatTyped = m_eMailTyped = false;
+        m_lstUser->item(position)->setData(Qt::UserRole, outcome.slot);
+    }
     if (!outcome.message.isEmpty())
         MessageBox::show(this, outcome.message, outcome.exclamation ? QMessageBox::Warning : QMessageBox::NoIcon);
     if (outcome.mode == EntryOutcome::Mode::Normal)
@@ -273,8 +276,14 @@ void UserAdminWindow::cmdDelUser_Click()
         MessageBox::show(this, QStringLiteral("Please mark a user!"), QMessageBox::Warning);
         return;
     }
-    const int slot = slotAt(position);
-    const int freed = m_users.DeleteUser(slot);
+    const UserAccounts::Outcome deleted = m_accounts.deleteUser(m_lstUser->item(position)->text(), slotAt(position));
+    if (deleted.result != UserAccounts::Result::Done) {
+        MessageBox::show(this, UserWindowText(deleted.result, m_lstUser->item(position)->text(), m_accounts),
+                         QMessageBox::Warning);
+        return;
+    }
+    const int slot = deleted.slot;
+    const int freed = deleted.freed;
     delete m_lstUser->takeItem(position);
     for (int i = 0; i < m_lstUser->count(); ++i) {
         const int moved = slotAt(i);

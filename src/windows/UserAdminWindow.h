@@ -2,10 +2,10 @@
 
 #include <QDialog>
 
-class IniFile;
 class QListWidget;
 class QLineEdit;
 class QPushButton;
+class UserAccounts;
 class UserDirectory;
 
 // "User": creates, changes and deletes the users of the directory. Its mode is nothing but the arrangement
@@ -16,8 +16,8 @@ class UserAdminWindow : public QDialog
 
 public:
     // The window's load: initialises a directory never initialised, or lists its users. Each entry of the
-    // list stands for the slot it was listed or added with.
-    UserAdminWindow(UserDirectory& users, const IniFile& ini, QWidget* parent = nullptr);
+    // list stands for its user and the slot the user was last seen in.
+    UserAdminWindow(UserDirectory& users, UserAccounts& accounts, QWidget* parent = nullptr);
 
     // "normal", "newuser" or "useredit"; any other text changes nothing.
     void SetMode(const QString& mode);
@@ -44,7 +44,7 @@ private:
     void markNoUser();
 
     UserDirectory& m_users;
-    const IniFile& m_ini;
+    UserAccounts& m_accounts;
     QListWidget* m_lstUser = nullptr;
     QLineEdit* m_txtUser[3] = {};
     QPushButton* m_cmdOK2 = nullptr;

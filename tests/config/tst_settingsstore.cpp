@@ -5,6 +5,7 @@
 #include "TestMain.h"
 #include "WarningRecorder.h"
 #include "config/SettingsStore.h"
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 
 #include <QDir>
@@ -39,6 +40,8 @@ private slots:
     void privateStoreIsLeftAlone();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
+    void damagedStoreIsNeverWritten_data();
+    void damagedStoreIsNeverWritten();
 };
 
 void TestSettingsStore::newStoreIsPrivate()
@@ -67,7 +70,7 @@ void TestSettingsStore::startUpTightensAnExistingStore()
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server(folder.path(), view, clock, probe);
+    ServerCore server(folder.path(), view, clock, probe, Timing());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("made private"));
     server.StartUp();
     QCOMPARE(modeOf(path), 0600);
@@ -89,7 +92,7 @@ void TestSettingsStore::failedWriteIsReported_data()
     QTest::addColumn<bool>("storeIsFolder");
     QTest::addColumn<QString>("why");
     QTest::newRow("a file in the folder's place") << false << "the store cannot be written";
-    QTest::newRow("a folder in the store's place") << true << "the store cannot be read";
+    QTest::newRow("a folder in the store's place") << true << "the store is unreadable or damaged";
 }
 
 // A value that does not reach the store is said on standard error, under the configuration's category.
@@ -111,6 +114,38 @@ void TestSettingsStore::failedWriteIsReported()
     QCOMPARE(recorder.warnings()[0].category, QString("roomserver.config"));
     QCOMPARE(recorder.warnings()[0].message, "settings store \"" + path + "\": \"User1/Name\" not written, " + why);
     QCOMPARE(SettingsStore().GetSetting("User1", "Name"), QString());
+}
+
+void TestSettingsStore::damagedStoreIsNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("sections, keys, comments, blank lines")
+        << QByteArray("; by hand\n\n[User1]\nName = Anna\n  \n[Admin]\r\nName=chef\r\n") << true;
+    QTest::newRow("a line that is no key") << QByteArray("[User1]\nName=Anna\nWindowType\n") << false;
+    QTest::newRow("a cut section line") << QByteArray("[User1]\nName=Anna\n[Us") << false;
+    QTest::newRow("# is no comment to the store") << QByteArray("[User1]\n# Anna\nName=Anna\n") << false;
+    const char junk[] = "[User1]\nName=A\0\x01=\n";
+    QTest::newRow("binary junk") << QByteArray(junk, sizeof junk - 1) << false;
+}
+
+void TestSettingsStore::damagedStoreIsNeverWritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, readable);
+    TestFolder folder;
+    SettingsStore store;
+    QVERIFY(QDir().mkpath(folderOf(SettingsStore::filePath())));
+    folder.writeFile("settings/RoomControl/Server.conf", content);
+    QCOMPARE(store.isReadable(), readable);
+    if (!readable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not written, the store is unreadable or damaged$"));
+    store.SaveSetting("User2", "Name", "Bert");
+    if (readable)
+        QCOMPARE(store.GetSetting("User2", "Name"), QString("Bert"));
+    else
+        QCOMPARE(folder.readFile("settings/RoomControl/Server.conf"), content);
 }
 
 ROOM_TEST_MAIN(TestSettingsStore)

@@ -12,6 +12,7 @@
 #include "TestFolder.h"
 #include "mail/Mailer.h"
 #include "platform/DateTexts.h"
+#include "platform/Timing.h"
 #include "platform/Windows1252.h"
 #include "server/ServerCore.h"
 #include "users/PasswordScrambler.h"
@@ -65,7 +66,7 @@ public:
         // moments; the mail itself has a target of its own.
         server.ini().WriteINI(QStringLiteral("Server"), refusingRelay(), QStringLiteral("SendMail"));
         server.ini().WriteINI(QStringLiteral("LoginTimeout"), QStringLiteral("0"), QStringLiteral("Config"));
-        server.mail().setReplyTickInterval(1);
+        server.mailer().setReplyTickInterval(1);
         server.loginThrottle().setSchedule({1000000, 0, 0, 0});
         server.listener().setPort(0);
         server.listener().StartHosting();
@@ -85,10 +86,10 @@ public:
     void connectClient()
     {
         client.abort();
-        runUntil([this] { return server.clientSocket().state() == TcpClientTransport::Listening; });
+        runUntil([this] { return server.transport().state() == ClientTransport::State::Listening; });
         client.connectToHost(QHostAddress::LocalHost, server.listener().listeningPort());
         FUZZ_CHECK(client.waitForConnected(5000));
-        runUntil([this] { return server.clientSocket().state() == TcpClientTransport::Connected; });
+        runUntil([this] { return server.transport().state() == ClientTransport::State::Connected; });
         received.clear();
     }
 
@@ -114,7 +115,7 @@ public:
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server{folder.path(), view, clock, probe};
+    ServerCore server{folder.path(), view, clock, probe, Timing()};
     QTcpSocket client;
     QByteArray received;
     QString logFile;
@@ -206,21 +207,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     room.view.clientLed = false;
     // Ten minutes on, the last login-data mails are forgotten; a minute on, they still count.
     room.clock.advanceSeconds(mailedRecently ? 60 : 11 * 60);
-    room.logFile = room.server.protocol().fileNameFor(ShortDateText(room.clock.now().date()));
+    room.logFile = room.server.log().fileNameFor(ShortDateText(room.clock.now().date()));
     QFile::remove(room.logFile);
 
-    const quint64 connection = room.server.clientSocket().connectionId();
+    const quint64 connection = room.server.transport().connectionId();
     int arrivals = 0;
     // Connected after the listener's handler, so it runs after it: once it counts, the arrival has been handled.
-    const QMetaObject::Connection counter = QObject::connect(
-        &room.server.clientSocket(), &TcpClientTransport::dataArrival, &room.client, [&arrivals] { ++arrivals; });
+    const QMetaObject::Connection counter = QObject::connect(&room.server.transport(), &TcpClientTransport::dataArrival,
+                                                             &room.client, [&arrivals] { ++arrivals; });
     room.client.write(arrival);
     room.client.waitForBytesWritten(5000);
     if (leaves) {
         QObject::disconnect(counter);
         room.client.abort();
         // However the close meets the handling of the arrival, the server ends listening for the next client.
-        room.runUntil([&] { return room.server.clientSocket().state() == TcpClientTransport::Listening; });
+        room.runUntil([&] { return room.server.transport().state() == ClientTransport::State::Listening; });
         FUZZ_CHECK(!state.ClientLoggedIn);
         FUZZ_CHECK(!room.view.clientLed);
         return 0;
@@ -230,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = Windows1252::decode(arrival);
     if (!loggedIn)
         room.runUntil([&] { return !room.clientLines().isEmpty(); });
-    FUZZ_CHECK(room.server.clientSocket().connectionId() == connection);
+    FUZZ_CHECK(room.server.transport().connectionId() == connection);
 
     if (loggedIn) {
         const CommandOutcome expected = expectedCommands(text);

@@ -8,6 +8,7 @@
 #include "TestFolder.h"
 #include "mail/MailProgress.h"
 #include "mail/Mailer.h"
+#include "platform/Timing.h"
 #include "platform/Windows1252.h"
 #include "server/ServerCore.h"
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MockClock clock;
     static FakeNetworkProbe probe;
     static RecordingView view;
-    static ServerCore server(folder.path(), view, clock, probe);
+    static ServerCore server(folder.path(), view, clock, probe, Timing());
     Mailer& mail = server.mail();
 
     FuzzedDataProvider input(data, size);

@@ -76,13 +76,13 @@ void TestSendMail::addressMailReachesEveryUser()
     QFETCH(QStringList, recipients);
     QFETCH(QString, panel);
     QFETCH(bool, ownIdentity);
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     f.server.users().ClearUserSlots();
     for (int i = 0; i < eMails.size(); ++i)
         f.addUser(i + 1, QStringLiteral("User%1").arg(i + 1), "secret", eMails[i]);
-    f.view.panels[2] = panel;
+    f.showOwnAddress(panel);
     if (ownIdentity) {
         f.setMailSetting("Sender", "tessaro@rooms.example");
         f.setMailSetting("GroupAddress", "everyone@rooms.example");
@@ -94,7 +94,7 @@ void TestSendMail::addressMailReachesEveryUser()
     QPointer<MailProgress> window;
     QVERIFY(f.runAddressMail(window));
     QVERIFY(window);
-    QCOMPARE(f.mail().window(), window.data());
+    QCOMPARE(f.mailer().window(), window.data());
     QCOMPARE(window->List1().last(), QString("Email erfolgreich verschickt"));
     QCOMPARE(window->progress(), MailProgress::ProgressMaximum);
     QVERIFY(!window->Timer2().isActive());
@@ -134,14 +134,12 @@ void TestSendMail::addressMailReachesEveryUser()
 
 void TestSendMail::neverInitialisedDirectoryIsRefusedAsWrongReply()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
-    QElapsedTimer elapsed;
-    elapsed.start();
     QPointer<MailProgress> window;
     QVERIFY(f.runAddressMail(window));
-    QVERIFY(elapsed.elapsed() > 4500); // the refusal waits for the time-out
+    QVERIFY(f.mailer().ReplyTicks > Mailer::ReplyTickLimit); // the refusal waits for the time-out
     QVERIFY(window);
 
     QVERIFY(sendingRows(*window).contains("Sending: rcpt to: "));
@@ -159,14 +157,14 @@ void TestSendMail::neverInitialisedDirectoryIsRefusedAsWrongReply()
 
 void TestSendMail::loginDataMail()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
     QVERIFY(f.connectClient());
     const QString password = QStringLiteral("Pässwörd");
 
-    f.mail().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", password);
+    f.mailer().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", password);
 
     QTRY_COMPARE(f.clientLines(), QStringList{"[MAILER]Mail sent"});
     const QList<SmtpSink::Message> messages = sink.messages();
@@ -181,9 +179,9 @@ void TestSendMail::loginDataMail()
 
     QVERIFY(f.log().contains("Server         Mail to User Bert (bert@example.org) was sent."));
     QCOMPARE(f.view.displays[2], QString("Mail sent"));
-    QVERIFY(!f.server.state().LoginMailActive);
+    QVERIFY(!f.server.mailer().loginMailActive());
     // The window this mail loaded is released, and its start timer sent nothing.
-    QVERIFY(!f.mail().window());
+    QVERIFY(!f.mailer().window());
     QCOMPARE(f.log().count("Sending Mail..."), 1);
     QTest::qWait(100);
     QCOMPARE(sink.messages().size(), 1);
@@ -191,33 +189,33 @@ void TestSendMail::loginDataMail()
 
 void TestSendMail::hideWindowReleasesWindowAndOpensNoNewOne()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
     f.setMailSetting("HideWindow", "True");
-    QPointer<MailProgress> window = &f.mail().LoadMailWindow();
+    QPointer<MailProgress> window = &f.mailer().LoadMailWindow();
     QSignalSpy hidden(window.data(), &MailProgress::hideRequested);
     QSignalSpy released(window.data(), &MailProgress::released);
     QVERIFY(QTest::qWaitFor([&] { return released.size() > 0; }, 30000));
 
     QCOMPARE(hidden.size(), 1);
-    QVERIFY(!f.mail().window());
+    QVERIFY(!f.mailer().window());
     QTRY_VERIFY(!window); // gone once the mail let go of it
     QTest::qWait(200);
-    QVERIFY(!f.mail().window());
+    QVERIFY(!f.mailer().window());
     QCOMPARE(f.log().count("Sending Mail..."), 1);
     QCOMPARE(sink.messages().size(), 1);
 }
 
 void TestSendMail::loginDataRequestWhileAddressMailWaits()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
     QVERIFY(f.connectClient());
-    MailProgress& loaded = f.mail().LoadMailWindow();
+    MailProgress& loaded = f.mailer().LoadMailWindow();
     bool requested = false;
     // Once the greeting is in, the client's request arrives during the next wait.
     QObject::connect(&loaded, &MailProgress::rowAdded, &loaded, [&](const MailRow& row) {
@@ -225,7 +223,7 @@ void TestSendMail::loginDataRequestWhileAddressMailWaits()
             return;
         requested = true;
         QTimer::singleShot(0, &f.server,
-                           [&] { f.mail().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", "two"); });
+                           [&] { f.mailer().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", "two"); });
     });
     QPointer<MailProgress> window;
     QVERIFY(f.runAddressMail(window));
@@ -239,7 +237,7 @@ void TestSendMail::loginDataRequestWhileAddressMailWaits()
     const QList<SmtpSink::Message> messages = sink.messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].rcptTos.size(), 3);
-    QVERIFY(!f.server.state().LoginMailActive);
+    QVERIFY(!f.server.mailer().loginMailActive());
     QCOMPARE(f.view.displays[2], QString("Mail not sent"));
     QVERIFY(!f.log().contains("An error occured"));
     QVERIFY(!f.log().contains("Mail to User"));
@@ -247,22 +245,22 @@ void TestSendMail::loginDataRequestWhileAddressMailWaits()
 
 void TestSendMail::addressMailWhileLoginDataMailWaits()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
     QVERIFY(f.connectClient());
-    MailProgress& window = f.mail().LoadMailWindow(); // as the login-data mail's first use would
+    MailProgress& window = f.mailer().LoadMailWindow(); // as the login-data mail's first use would
     QSignalSpy entries(&window, &MailProgress::listAdded);
     bool started = false;
     QObject::connect(&window, &MailProgress::rowAdded, &window, [&](const MailRow& row) {
         if (started || !row.text.startsWith("Receiving: 220"))
             return;
         started = true;
-        QTimer::singleShot(0, &f.server, [&] { f.mail().SendMailJob(Mailer::AddressMail, {}, {}, {}); });
+        QTimer::singleShot(0, &f.server, [&] { f.mailer().SendMailJob(Mailer::AddressMail, {}, {}, {}); });
     });
 
-    f.mail().SendMailJob(Mailer::LoginDataMail, "cleo@example.org", "Cleo", "three");
+    f.mailer().SendMailJob(Mailer::LoginDataMail, "cleo@example.org", "Cleo", "three");
 
     QVERIFY(started);
     QStringList listed;
@@ -273,12 +271,12 @@ void TestSendMail::addressMailWhileLoginDataMailWaits()
     const QList<SmtpSink::Message> messages = sink.messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].rcptTos, QStringList{"cleo@example.org"});
-    QVERIFY(!f.server.state().LoginMailActive);
+    QVERIFY(!f.server.mailer().loginMailActive());
 }
 
 void TestSendMail::loginDataRequestWhileAddressMailWaitsForRefusingRelay()
 {
-    MailFixture f;
+    MailFixture f{ServerFixture::quickTiming()};
     // A loopback address where nothing takes mail: the relay refuses the connection at once.
     QString refusing;
     for (const QHostAddress& candidate : loopbackCandidates()) {
@@ -292,8 +290,8 @@ void TestSendMail::loginDataRequestWhileAddressMailWaitsForRefusingRelay()
     f.setMailSetting("Server", refusing);
     addThreeUsers(f);
     QVERIFY(f.connectClient());
-    f.mail().setReplyTickInterval(100);
-    MailProgress& loaded = f.mail().LoadMailWindow();
+    f.mailer().setReplyTickInterval(100);
+    MailProgress& loaded = f.mailer().LoadMailWindow();
     QElapsedTimer asked;
     qint64 answeredAfter = -1;
     QObject::connect(&f.client, &QTcpSocket::readyRead, &f.client, [&] { answeredAfter = asked.elapsed(); });
@@ -302,7 +300,7 @@ void TestSendMail::loginDataRequestWhileAddressMailWaitsForRefusingRelay()
         if (asked.isValid())
             return;
         asked.start();
-        f.mail().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", "two");
+        f.mailer().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", "two");
     });
     QPointer<MailProgress> window = &loaded;
     // The address mail runs to its end undisturbed.

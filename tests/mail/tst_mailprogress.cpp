@@ -31,9 +31,9 @@ private slots:
 void TestMailWindow::loadArmsStartTimerAndLogsOnce()
 {
     MailFixture f;
-    QVERIFY(!f.mail().window());
-    MailProgress& window = f.mail().LoadMailWindow();
-    QCOMPARE(f.mail().window(), &window);
+    QVERIFY(!f.mailer().window());
+    MailProgress& window = f.mailer().LoadMailWindow();
+    QCOMPARE(f.mailer().window(), &window);
     QVERIFY(window.Timer1().isActive());
     QCOMPARE(window.Timer1().interval(), 10);
     QVERIFY(!window.Timer2().isActive());
@@ -42,7 +42,7 @@ void TestMailWindow::loadArmsStartTimerAndLogsOnce()
     QCOMPARE(window.SendMailSock().state(), SmtpConnection::Closed);
     QCOMPARE(f.log().count("Server         Sending Mail..."), 1);
 
-    QCOMPARE(&f.mail().LoadMailWindow(), &window);
+    QCOMPARE(&f.mailer().LoadMailWindow(), &window);
     QCOMPARE(f.log().count("Sending Mail..."), 1);
 }
 
@@ -62,8 +62,8 @@ void TestMailWindow::showMailProgressTintsRowsByKind()
     QFETCH(int, kind);
     QFETCH(int, tint);
     MailFixture f;
-    f.mail().ShowMailProgress("250 OK\r\n", kind);
-    const MailProgress& window = *f.mail().window();
+    f.mailer().ShowMailProgress("250 OK\r\n", kind);
+    const MailProgress& window = *f.mailer().window();
     QCOMPARE(window.rows().size(), 1);
     QCOMPARE(window.rows()[0].text, QString("250 OK"));
     QCOMPARE(window.rows()[0].kind, kind);
@@ -75,15 +75,15 @@ void TestMailWindow::showMailProgressTintsRowsByKind()
 void TestMailWindow::showMailProgressMakesOneRowPerLine()
 {
     MailFixture f;
-    f.mail().ShowMailProgress("250-first\r\n250 second\r\n", MailReceived);
-    const MailProgress& window = *f.mail().window();
+    f.mailer().ShowMailProgress("250-first\r\n250 second\r\n", MailReceived);
+    const MailProgress& window = *f.mailer().window();
     QCOMPARE(rowTexts(window), (QStringList{"250-first", "250 second"}));
     QCOMPARE(window.rows()[1].kind, int(MailReceived));
     QCOMPARE(window.List1(), (QStringList{"250-first", "250 second"}));
     QCOMPARE(window.currentRow(), 1);
 
     // A last piece without its line break still gets a row.
-    f.mail().ShowMailProgress("221 cut\r\n22", MailReceived);
+    f.mailer().ShowMailProgress("221 cut\r\n22", MailReceived);
     QCOMPARE(rowTexts(window), (QStringList{"250-first", "250 second", "221 cut", "22"}));
     QCOMPARE(window.currentRow(), 3);
 }
@@ -91,24 +91,24 @@ void TestMailWindow::showMailProgressMakesOneRowPerLine()
 void TestMailWindow::waitFindsReplyThatIsAlreadyThere()
 {
     MailFixture f;
-    f.mail().ReplyBuffer = "250 OK\r\n";
+    f.mailer().ReplyBuffer = "250 OK\r\n";
     QElapsedTimer elapsed;
     elapsed.start();
-    QVERIFY(f.mail().WaitForReply("250"));
+    QVERIFY(f.mailer().WaitForReply("250"));
     QVERIFY(elapsed.elapsed() < 500);
-    MailProgress& window = *f.mail().window();
+    MailProgress& window = *f.mailer().window();
     QCOMPARE(rowTexts(window), QStringList{"Receiving: 250 OK"});
     QCOMPARE(window.rows()[0].kind, int(MailReceived));
-    QVERIFY(f.mail().ReplyBuffer.isEmpty());
-    QCOMPARE(f.mail().ReplyTicks, 0);
+    QVERIFY(f.mailer().ReplyBuffer.isEmpty());
+    QCOMPARE(f.mailer().ReplyTicks, 0);
     QVERIFY(window.Timer2().isActive());
 }
 
 void TestMailWindow::startTimerSendsNothingWhileLoginMailActive()
 {
     MailFixture f;
-    f.server.state().LoginMailActive = true;
-    QPointer<MailProgress> window = &f.mail().LoadMailWindow();
+    f.server.mailer().setLoginMailActive(true);
+    QPointer<MailProgress> window = &f.mailer().LoadMailWindow();
     QTRY_VERIFY(!window->Timer1().isActive());
     QTest::qWait(50);
     QVERIFY(!window->Timer1().isActive());
@@ -120,22 +120,22 @@ void TestMailWindow::startTimerSendsNothingWhileLoginMailActive()
 void TestMailWindow::replyTicksStayInRange()
 {
     MailFixture f;
-    f.mail().ReplyTicks = 5;
-    f.mail().clockTick();
-    QCOMPARE(f.mail().ReplyTicks, qint16(6));
+    f.mailer().ReplyTicks = 5;
+    f.mailer().clockTick();
+    QCOMPARE(f.mailer().ReplyTicks, qint16(6));
     for (int i = 0; i < 40000; ++i)
-        f.mail().clockTick();
-    QCOMPARE(f.mail().ReplyTicks, qint16(6));
+        f.mailer().clockTick();
+    QCOMPARE(f.mailer().ReplyTicks, qint16(6));
 }
 
 void TestMailWindow::otherJobKindsDoNothing()
 {
     MailFixture f;
     f.setMailSetting("Server", "mail.example.org");
-    f.mail().SendMailJob(3, "anna@example.org", "Anna", "secret");
-    QCOMPARE(f.mail().SMTPServer, QString("mail.example.org"));
-    QVERIFY(!f.mail().window());
-    QVERIFY(!f.server.state().LoginMailActive);
+    f.mailer().SendMailJob(3, "anna@example.org", "Anna", "secret");
+    QCOMPARE(f.mailer().SMTPServer, QString("mail.example.org"));
+    QVERIFY(!f.mailer().window());
+    QVERIFY(!f.server.mailer().loginMailActive());
     QVERIFY(!f.log().contains("Mail"));
     QCOMPARE(f.view.displays[2], QString("waiting..."));
 }
@@ -143,9 +143,9 @@ void TestMailWindow::otherJobKindsDoNothing()
 void TestMailWindow::closeButtonReleasesAndNextUseLoadsNewWindow()
 {
     MailFixture f;
-    f.server.state().LoginMailActive = true; // no address mail from the start timers
-    QPointer<MailProgress> window = &f.mail().LoadMailWindow();
-    f.mail().ShowMailProgress("220 ready\r\n", MailReceived);
+    f.server.mailer().setLoginMailActive(true); // no address mail from the start timers
+    QPointer<MailProgress> window = &f.mailer().LoadMailWindow();
+    f.mailer().ShowMailProgress("220 ready\r\n", MailReceived);
     window->setProgress(3);
     QSignalSpy hidden(window.data(), &MailProgress::hideRequested);
     QSignalSpy released(window.data(), &MailProgress::released);
@@ -156,10 +156,10 @@ void TestMailWindow::closeButtonReleasesAndNextUseLoadsNewWindow()
     QVERIFY(window->rows().isEmpty());
     QCOMPARE(window->progress(), 0);
     QVERIFY(!window->Timer1().isActive());
-    QVERIFY(!f.mail().window());
+    QVERIFY(!f.mailer().window());
     QTRY_VERIFY(!window);
 
-    MailProgress& next = f.mail().LoadMailWindow();
+    MailProgress& next = f.mailer().LoadMailWindow();
     QVERIFY(next.Timer1().isActive());
     QVERIFY(next.rows().isEmpty());
     QCOMPARE(f.log().count("Sending Mail..."), 2);
@@ -217,11 +217,11 @@ void TestMailWindow::sendMailsCommand()
     QFETCH(bool, loaded);
     QFETCH(bool, shown);
     MailFixture f;
-    f.view.panels[2] = panel;
+    f.showOwnAddress(panel);
     if (!showWindow.isEmpty())
         f.setMailSetting("ShowWindow", showWindow);
-    f.mail().SendMailsCommand();
-    QCOMPARE(f.mail().window() != nullptr, loaded);
+    f.mailer().SendMailsCommand();
+    QCOMPARE(f.mailer().window() != nullptr, loaded);
     QCOMPARE(f.view.mailWindowShows, shown ? 1 : 0);
     QCOMPARE(f.log().count("Sending Mail..."), loaded ? 1 : 0);
 }
@@ -229,12 +229,12 @@ void TestMailWindow::sendMailsCommand()
 void TestMailWindow::sendMailsWhileLoadedNeitherReloadsNorRestarts()
 {
     MailFixture f;
-    f.server.state().LoginMailActive = true;
+    f.server.mailer().setLoginMailActive(true);
     f.setMailSetting("ShowWindow", "True");
-    MailProgress& window = f.mail().LoadMailWindow();
+    MailProgress& window = f.mailer().LoadMailWindow();
     QTRY_VERIFY(!window.Timer1().isActive());
-    f.mail().SendMailsCommand();
-    QCOMPARE(f.mail().window(), &window);
+    f.mailer().SendMailsCommand();
+    QCOMPARE(f.mailer().window(), &window);
     QVERIFY(!window.Timer1().isActive());
     QCOMPARE(f.view.mailWindowShows, 1);
     QCOMPARE(f.log().count("Sending Mail..."), 1);
@@ -263,7 +263,7 @@ void TestMailWindow::startUpOpensMailWindow()
     if (!startUp.isEmpty())
         f.setMailSetting("StartUp", startUp);
     f.server.StartUp();
-    QCOMPARE(f.mail().window() != nullptr, opened);
+    QCOMPARE(f.mailer().window() != nullptr, opened);
     QCOMPARE(f.view.mailWindowShows, opened ? 1 : 0);
     QCOMPARE(f.view.offlineMode, !online);
 }

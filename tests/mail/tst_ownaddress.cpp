@@ -3,7 +3,7 @@
 #include "TestMain.h"
 #include "mail/OwnAddress.h"
 
-class TestGetDynamicIP : public QObject
+class TestOwnAddress : public QObject
 {
     Q_OBJECT
 
@@ -12,10 +12,9 @@ private slots:
     void panelShowsTheOwnAddress_data();
     void panelShowsTheOwnAddress();
     void secondCallWhileOnlineLooksNothingUp();
-    void addressPartOfPanel();
 };
 
-void TestGetDynamicIP::offlineShowsOfflineAndLooksNothingUp()
+void TestOwnAddress::offlineShowsOfflineAndLooksNothingUp()
 {
     FakeNetworkProbe probe;
     probe.addresses = {"217.80.4.1"};
@@ -24,11 +23,13 @@ void TestGetDynamicIP::offlineShowsOfflineAndLooksNothingUp()
     OwnAddress module(probe, view);
     module.UpdateOnlineState();
     QCOMPARE(view.panels[2], QString("Offline"));
+    QVERIFY(module.offline());
+    QCOMPARE(module.address(), QString());
     QCOMPARE(probe.lookups, 0);
     QVERIFY(view.boxes.isEmpty());
 }
 
-void TestGetDynamicIP::panelShowsTheOwnAddress_data()
+void TestOwnAddress::panelShowsTheOwnAddress_data()
 {
     QTest::addColumn<QStringList>("addresses"); // of the host name
     QTest::addColumn<QStringList>("interfaces");
@@ -68,7 +69,7 @@ void TestGetDynamicIP::panelShowsTheOwnAddress_data()
     QTest::newRow("interface with link-local only") << QStringList{} << QStringList{"169.254.1.1"} << "";
 }
 
-void TestGetDynamicIP::panelShowsTheOwnAddress()
+void TestOwnAddress::panelShowsTheOwnAddress()
 {
     QFETCH(QStringList, addresses);
     QFETCH(QStringList, interfaces);
@@ -81,10 +82,13 @@ void TestGetDynamicIP::panelShowsTheOwnAddress()
     OwnAddress module(probe, view);
     module.UpdateOnlineState();
     QCOMPARE(view.panels[2], panel);
+    // The mail takes the address the panel shows.
+    QVERIFY(!module.offline());
+    QCOMPARE(module.address(), panel.startsWith("Own IP: ") ? panel.mid(8) : QString());
     QVERIFY(view.boxes.isEmpty());
 }
 
-void TestGetDynamicIP::secondCallWhileOnlineLooksNothingUp()
+void TestOwnAddress::secondCallWhileOnlineLooksNothingUp()
 {
     FakeNetworkProbe probe;
     probe.online = true;
@@ -98,12 +102,5 @@ void TestGetDynamicIP::secondCallWhileOnlineLooksNothingUp()
     QCOMPARE(probe.lookups, lookups);
 }
 
-void TestGetDynamicIP::addressPartOfPanel()
-{
-    QCOMPARE(OwnAddressFromPanel("Own IP: 217.80.4.1"), QString("217.80.4.1"));
-    QCOMPARE(OwnAddressFromPanel("Offline"), QString());
-    QCOMPARE(OwnAddressFromPanel(""), QString());
-}
-
-ROOM_TEST_MAIN(TestGetDynamicIP)
+ROOM_TEST_MAIN(TestOwnAddress)
 #include "tst_ownaddress.moc"

@@ -8,7 +8,8 @@
 #include <sys/resource.h>
 
 // Both mails against a server that fails them on purpose: no greeting, a wrong code, a reply in two
-// pieces, a late "221", a close in the middle. Most of these wait for the reply time-out of about six seconds.
+// pieces, a late "221", a close in the middle. Most of these wait for the reply time-out of six ticks; the
+// ticks are short here, and one case waits the real six seconds.
 class TestSmtpFailures : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ private slots:
     void loginDataMailFailures_data();
     void loginDataMailFailures();
     void closeButtonEndsRunningMailWithoutNewWindow();
+    void replyTimeOutTakesSixSeconds();
 };
 
 namespace {
@@ -53,6 +55,18 @@ struct Measured
     }
 };
 
+// The reply tick of the cases; the expected times of a case are counted in ticks.
+constexpr int TickMs = 40;
+// What a loaded machine may add to a case's time.
+constexpr int SlackMs = 1500;
+
+Timing shortTicks()
+{
+    Timing timing = ServerFixture::quickTiming();
+    timing.smtpReplyTickMs = TickMs;
+    return timing;
+}
+
 template <typename Run> Measured measure(Run run)
 {
     const double processorBefore = processorSeconds();
@@ -66,29 +80,29 @@ void addFailureRows(bool forLoginMail)
 {
     QTest::addColumn<QString>("step");
     QTest::addColumn<QByteArrayList>("pieces");
-    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<double>("delayTicks");
     QTest::addColumn<bool>("close");
     QTest::addColumn<QStringList>("failureLines"); // empty: an error was raised instead
     QTest::addColumn<QString>("lastReceived");
-    QTest::addColumn<int>("minMs");
-    QTest::addColumn<int>("maxMs");
-    QTest::newRow("no greeting") << "greeting" << QByteArrayList{} << 0 << false << TimeOutLines << "" << 5500 << 9000;
-    QTest::newRow("wrong code") << "helo" << QByteArrayList{"550 not here\r\n"} << 0 << false << WrongReplyLines
-                                << "HELO localhost" << 4500 << 9000;
-    QTest::newRow("garbage") << "helo" << QByteArrayList{QByteArray("\x00\xff\x13\x80garbage\r\n\x1b[2J", 17)} << 0
-                             << false << WrongReplyLines << "HELO localhost" << 4500 << 9000;
-    QTest::newRow("a megabyte") << "helo" << QByteArrayList{QByteArray(1 << 20, '5') + "\r\n"} << 0 << false
-                                << WrongReplyLines << "HELO localhost" << 4500 << 9000;
+    QTest::addColumn<double>("minTicks");
+    QTest::addColumn<double>("maxTicks");
+    QTest::newRow("no greeting") << "greeting" << QByteArrayList{} << 0.0 << false << TimeOutLines << "" << 5.5 << 9.0;
+    QTest::newRow("wrong code") << "helo" << QByteArrayList{"550 not here\r\n"} << 0.0 << false << WrongReplyLines
+                                << "HELO localhost" << 4.5 << 9.0;
+    QTest::newRow("garbage") << "helo" << QByteArrayList{QByteArray("\x00\xff\x13\x80garbage\r\n\x1b[2J", 17)} << 0.0
+                             << false << WrongReplyLines << "HELO localhost" << 4.5 << 9.0;
+    QTest::newRow("a megabyte") << "helo" << QByteArrayList{QByteArray(1 << 20, '5') + "\r\n"} << 0.0 << false
+                                << WrongReplyLines << "HELO localhost" << 4.5 << 9.0;
     QTest::newRow("server closes after a reply")
-        << "helo" << QByteArrayList{"250 hello\r\n"} << 0 << true << QStringList{} << "HELO localhost" << 0 << 3000;
+        << "helo" << QByteArrayList{"250 hello\r\n"} << 0.0 << true << QStringList{} << "HELO localhost" << 0.0 << 3.0;
     if (forLoginMail)
         return;
-    QTest::newRow("reply in two pieces") << "greeting" << QByteArrayList{"22", "0 ready\r\n"} << 0 << false
-                                         << WrongReplyLines << "" << 5500 << 9000;
-    QTest::newRow("late 221") << "quit" << QByteArrayList{"221 bye\r\n"} << 7500 << false << TimeOutLines << "quit"
-                              << 4500 << 9000;
+    QTest::newRow("reply in two pieces") << "greeting" << QByteArrayList{"22", "0 ready\r\n"} << 0.0 << false
+                                         << WrongReplyLines << "" << 5.5 << 9.0;
+    QTest::newRow("late 221") << "quit" << QByteArrayList{"221 bye\r\n"} << 7.5 << false << TimeOutLines << "quit"
+                              << 4.5 << 9.0;
     QTest::newRow("server closes without reply")
-        << "helo" << QByteArrayList{} << 0 << true << TimeOutLines << "HELO localhost" << 4500 << 9000;
+        << "helo" << QByteArrayList{} << 0.0 << true << TimeOutLines << "HELO localhost" << 4.5 << 9.0;
 }
 
 struct FailingServer
@@ -99,9 +113,9 @@ struct FailingServer
     {
         QFETCH(QString, step);
         QFETCH(QByteArrayList, pieces);
-        QFETCH(int, delayMs);
+        QFETCH(double, delayTicks);
         QFETCH(bool, close);
-        server.setReply(step, {pieces, delayMs, close});
+        server.setReply(step, {pieces, static_cast<int>(delayTicks * TickMs), close});
         f.setMailSetting("Server", server.address());
         f.server.users().ClearUserSlots();
         f.addUser(1, "Anna", "one", "anna@example.org");
@@ -123,9 +137,11 @@ void TestSmtpFailures::addressMailFailures()
 {
     QFETCH(QStringList, failureLines);
     QFETCH(QString, lastReceived);
-    QFETCH(int, minMs);
-    QFETCH(int, maxMs);
-    MailFixture f;
+    QFETCH(double, minTicks);
+    QFETCH(double, maxTicks);
+    const int minMs = static_cast<int>(minTicks * TickMs);
+    const int maxMs = static_cast<int>(maxTicks * TickMs) + SlackMs;
+    MailFixture f(shortTicks());
     FailingServer failing;
     QVERIFY(failing.prepare(f));
 
@@ -152,7 +168,7 @@ void TestSmtpFailures::addressMailFailures()
     QCOMPARE(failing.lastReceived(), lastReceived); // nothing was sent after the failure, not even "quit"
     QVERIFY(!window->Timer2().isActive());
     QCOMPARE(window->SendMailSock().state(), SmtpConnection::Closed);
-    QCOMPARE(f.mail().window(), window.data());
+    QCOMPARE(f.mailer().window(), window.data());
     QVERIFY(f.clientLines().isEmpty());
 }
 
@@ -165,16 +181,18 @@ void TestSmtpFailures::loginDataMailFailures()
 {
     QFETCH(QStringList, failureLines);
     QFETCH(QString, lastReceived);
-    QFETCH(int, minMs);
-    QFETCH(int, maxMs);
-    MailFixture f;
+    QFETCH(double, minTicks);
+    QFETCH(double, maxTicks);
+    const int minMs = static_cast<int>(minTicks * TickMs);
+    const int maxMs = static_cast<int>(maxTicks * TickMs) + SlackMs;
+    MailFixture f(shortTicks());
     FailingServer failing;
     QVERIFY(failing.prepare(f));
-    MailProgress& window = f.mail().LoadMailWindow(); // as the mail's first use would
+    MailProgress& window = f.mailer().LoadMailWindow(); // as the mail's first use would
     QSignalSpy entries(&window, &MailProgress::listAdded);
 
     const Measured measured =
-        measure([&] { f.mail().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", "two"); });
+        measure([&] { f.mailer().SendMailJob(Mailer::LoginDataMail, "bert@example.org", "Bert", "two"); });
     QVERIFY2(measured.within(minMs, maxMs), measured.text());
     QVERIFY2(measured.sleptWhileWaiting(), measured.text());
 
@@ -190,36 +208,51 @@ void TestSmtpFailures::loginDataMailFailures()
     }
     QCOMPARE(failing.lastReceived(), lastReceived);
     QTRY_COMPARE(f.clientLines(), QStringList{"[MAILER]An error occured while sending mail"});
-    QVERIFY(!f.server.state().LoginMailActive);
+    QVERIFY(!f.server.mailer().loginMailActive());
     QCOMPARE(f.view.displays[2], QString("Mail not sent"));
     QVERIFY(!f.log().contains("Mail to User"));
     // The window is released at the end, and its start timer started no address mail.
-    QVERIFY(!f.mail().window());
+    QVERIFY(!f.mailer().window());
     QTest::qWait(100);
     QCOMPARE(failing.server.connections(), 1);
 }
 
 void TestSmtpFailures::closeButtonEndsRunningMailWithoutNewWindow()
 {
+    MailFixture f(shortTicks());
+    ScriptedSmtpServer server;
+    server.setReply("greeting", {});
+    QVERIFY(server.isListening());
+    f.setMailSetting("Server", server.address());
+    QPointer<MailProgress> window = &f.mailer().LoadMailWindow();
+    QSignalSpy entries(window.data(), &MailProgress::listAdded);
+    QTimer::singleShot(2 * TickMs, window.data(), [&] { window->CommandButton1_Click(); });
+
+    QVERIFY(f.runAddressMail(window));
+    // The wait ended with the window, before its sixth tick.
+    QVERIFY(f.mailer().ReplyTicks < Mailer::ReplyTickLimit);
+    QTRY_VERIFY(!window);
+    QCOMPARE(entries.last()[0].toString(), Failed);
+    QTest::qWait(200);
+    QVERIFY(!f.mailer().window());
+    QCOMPARE(f.log().count("Sending Mail..."), 1);
+    QCOMPARE(server.connections(), 1);
+}
+
+void TestSmtpFailures::replyTimeOutTakesSixSeconds()
+{
     MailFixture f;
     ScriptedSmtpServer server;
     server.setReply("greeting", {});
     QVERIFY(server.isListening());
     f.setMailSetting("Server", server.address());
-    QPointer<MailProgress> window = &f.mail().LoadMailWindow();
-    QSignalSpy entries(window.data(), &MailProgress::listAdded);
-    QTimer::singleShot(500, window.data(), [&] { window->CommandButton1_Click(); });
-
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QVERIFY(f.runAddressMail(window));
-    QVERIFY2(elapsed.elapsed() < 3000, "the mail ended with its window, not at the time-out");
-    QTRY_VERIFY(!window);
-    QCOMPARE(entries.last()[0].toString(), Failed);
-    QTest::qWait(200);
-    QVERIFY(!f.mail().window());
-    QCOMPARE(f.log().count("Sending Mail..."), 1);
-    QCOMPARE(server.connections(), 1);
+    QPointer<MailProgress> window;
+    bool ended = false;
+    const Measured measured = measure([&] { ended = f.runAddressMail(window); });
+    QVERIFY(ended);
+    QVERIFY2(measured.within(5500, 9000), measured.text());
+    QVERIFY2(measured.sleptWhileWaiting(), measured.text());
+    QCOMPARE(window->List1().mid(window->List1().size() - 3, 2), TimeOutLines);
 }
 
 ROOM_TEST_MAIN(TestSmtpFailures)

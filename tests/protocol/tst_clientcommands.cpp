@@ -8,7 +8,7 @@ namespace {
 // A logged-in client and a unit on a pseudo-terminal whose port is open.
 struct Session
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     PseudoTerminal unit;
     TestClient client;
 
@@ -76,7 +76,7 @@ void TestClientCommands::commandsReachTheUnit()
     s.client.send("[DISCONNECT]\r\n");
     QVERIFY(s.client.readUntil("[DISCONNECT]").contains("[DISCONNECT]"));
     QCOMPARE(s.unit.readAvailable(200), unitBytes);
-    QCOMPARE(s.f.server.state().ResetRequested, arrival.startsWith("[RESET]"));
+    QCOMPARE(s.f.server.poller().resetPending(), arrival.startsWith("[RESET]"));
 }
 
 void TestClientCommands::displayShowsLineAndRestOfArrival()

@@ -29,16 +29,16 @@ void TestClientFaults::clientThatNeverReadsIsDropped()
     client.socket.setReadBufferSize(1); // from here on the client takes (almost) nothing off the line
     const QString status = QStringLiteral("[PORT1]on ") + QString(200, u'x');
     qint64 sent = 0;
-    while (f.server.clientSocket().state() == TcpClientTransport::Connected &&
+    while (f.server.transport().state() == ClientTransport::State::Connected &&
            sent < 64 * TcpClientTransport::MaxBufferedBytes) {
-        f.server.comm().SendToClient(status);
+        f.server.session().SendToClient(status);
         sent += status.size() + 2;
         if (sent % (256 * 1024) < 256)
             QCoreApplication::processEvents();
     }
     QVERIFY2(sent < 64 * TcpClientTransport::MaxBufferedBytes, "the server went on buffering");
     QTRY_VERIFY(f.log().contains("Client         User Anna logged off"));
-    QVERIFY(!f.server.state().ClientLoggedIn);
+    QVERIFY(!f.server.session().loggedIn());
     QVERIFY(f.server.listener().hosting());
     TestClient next;
     QVERIFY(next.connectTo(f.port()));
@@ -51,8 +51,8 @@ void TestClientFaults::connectionUsesKeepAlive()
     f.startHosting();
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Connected);
-    const int descriptor = static_cast<int>(f.server.clientSocket().connectionDescriptor());
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Connected);
+    const int descriptor = static_cast<int>(f.server.transport().connectionDescriptor());
     const auto option = [descriptor](int level, int name) {
         int value = 0;
         socklen_t size = sizeof value;
@@ -79,7 +79,7 @@ void TestClientFaults::resetConnectionEndsLikeAClose()
     client.socket.abort();
     QTRY_VERIFY(f.log().contains("Client         User Anna logged off"));
     QCOMPARE(f.log().count("logged off"), 1);
-    QVERIFY(!f.server.state().ClientLoggedIn);
+    QVERIFY(!f.server.session().loggedIn());
     TestClient next;
     QVERIFY(next.connectTo(f.port()));
     QVERIFY(next.login("Anna", "Secret"));
@@ -91,14 +91,14 @@ void TestClientFaults::thousandConnectAndCloseCycles()
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     const quint16 port = f.port();
-    TcpClientTransport& socket = f.server.clientSocket();
+    TcpClientTransport& socket = f.server.transport();
     for (int cycle = 0; cycle < 1000; ++cycle) {
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY2(client.waitForConnected(3000), qPrintable(QString::number(cycle) + client.errorString()));
-        QVERIFY(QTest::qWaitFor([&] { return socket.state() == TcpClientTransport::Connected; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return socket.state() == ClientTransport::State::Connected; }, 3000));
         client.disconnectFromHost();
-        QVERIFY(QTest::qWaitFor([&] { return socket.state() == TcpClientTransport::Listening; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return socket.state() == ClientTransport::State::Listening; }, 3000));
     }
     TestClient real;
     QVERIFY(real.connectTo(port));
@@ -134,7 +134,7 @@ void TestClientFaults::tenMegabyteArrival()
         flood.close();
         QVERIFY(flood.waitForClose(20000));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(f.server.clientSocket().state(), TcpClientTransport::Listening, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.transport().state(), ClientTransport::State::Listening, 20000);
     TestClient real;
     QVERIFY(real.connectTo(f.port()));
     QVERIFY(real.login("Anna", "Secret"));

@@ -48,7 +48,7 @@ void TestClientListener::anonymousCloseListensAgainAtOnce()
     f.startHosting();
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Connected);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Connected);
     client.close();
     QTRY_COMPARE(f.view.displays[2], QString("Disconnected"));
     QVERIFY(f.log().contains("Server         Disconnect"));
@@ -74,7 +74,7 @@ void TestClientListener::stopHostingWithLoggedInClient()
     QVERIFY(!f.view.clientLed);
     client.close();
     QTRY_COMPARE(f.view.displays[2], QString("Disconnected"));
-    QCOMPARE(f.server.clientSocket().state(), TcpClientTransport::Closed);
+    QCOMPARE(f.server.transport().state(), ClientTransport::State::Closed);
 }
 
 void TestClientListener::stopHostingWithoutClientKeepsListening()
@@ -87,7 +87,7 @@ void TestClientListener::stopHostingWithoutClientKeepsListening()
     QVERIFY(!f.server.listener().hosting());
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Connected);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Connected);
 }
 
 void TestClientListener::secondClientIsRefusedFirstUndisturbed()

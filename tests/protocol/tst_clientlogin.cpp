@@ -44,7 +44,7 @@ void TestClientLogin::login()
 {
     QFETCH(QByteArray, arrival);
     QFETCH(bool, accepted);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.addUser(2, "Bert", QStringLiteral("Käse"), "bert@example.org");
     f.addUser(3, "Carl", "a,b", "carl@example.org");
@@ -54,12 +54,12 @@ void TestClientLogin::login()
     client.send(arrival);
     if (accepted) {
         QCOMPARE(client.readLines(7), QStringList{"[AUTHORIZE]"} + EmptyLabels);
-        QVERIFY(f.server.state().ClientLoggedIn);
+        QVERIFY(f.server.session().loggedIn());
         QVERIFY(f.view.clientLed);
         QCOMPARE(f.view.displays[2], QString("Connected to 127.0.0.1"));
     } else {
         QCOMPARE(client.readLines(1), QStringList{"[ERROR]Unknown User or Password"});
-        QVERIFY(!f.server.state().ClientLoggedIn);
+        QVERIFY(!f.server.session().loggedIn());
         QVERIFY(!f.view.clientLed);
         QVERIFY(!f.log().contains("logged in"));
     }
@@ -67,7 +67,7 @@ void TestClientLogin::login()
 
 void TestClientLogin::commandBeforeLogin()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -80,7 +80,7 @@ void TestClientLogin::commandBeforeLogin()
 
 void TestClientLogin::labelsAfterLogin()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.folder.writeFile("Config.ini", "[RoomConfiguration]\r\nPort1=Decke\r\nPort2=Tisch\r\nPort3=Wand\r\n"
                                      "Port5=Rollladen\r\nPort6=Fenster\r\n");
@@ -98,7 +98,7 @@ void TestClientLogin::labelsAfterLogin()
 
 void TestClientLogin::loginDataRequest()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -108,12 +108,12 @@ void TestClientLogin::loginDataRequest()
     QCOMPARE(client.readUntil("[DISCONNECT]Mail sent", 30000),
              (QStringList{"[MAILER]Sending mail....", "[MAILER]An error occured while sending mail",
                           "[DISCONNECT]Mail sent"}));
-    QVERIFY(!f.server.state().ClientLoggedIn);
+    QVERIFY(!f.server.session().loggedIn());
 }
 
 void TestClientLogin::refusedConnectionCannotSwitch()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -122,13 +122,13 @@ void TestClientLogin::refusedConnectionCannotSwitch()
     QCOMPARE(client.readLines(1), QStringList{"[ERROR]Unknown User or Password"});
     client.send("[SWITCH1]on\r\n[RESET]\r\n");
     QCOMPARE(client.readLines(1), QStringList{"[ERROR]Unknown Command! Login first!"});
-    QVERIFY(!f.server.state().ResetRequested);
+    QVERIFY(!f.server.poller().resetPending());
     QVERIFY(!f.log().contains("[SWITCH1]"));
 }
 
 void TestClientLogin::loginDataConnectionCannotSwitch()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -137,14 +137,14 @@ void TestClientLogin::loginDataConnectionCannotSwitch()
     QVERIFY(client.readUntil("[DISCONNECT]Mail sent", 15000).contains("[DISCONNECT]Mail sent"));
     client.send("[RESET]\r\n");
     QCOMPARE(client.readLines(1), QStringList{"[ERROR]Unknown Command! Login first!"});
-    QVERIFY(!f.server.state().ResetRequested);
+    QVERIFY(!f.server.poller().resetPending());
     client.close();
     QTRY_VERIFY(f.log().contains("User Anna logged off"));
 }
 
 void TestClientLogin::refusedConnectionMayTryAgain()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -156,24 +156,24 @@ void TestClientLogin::refusedConnectionMayTryAgain()
 
 void TestClientLogin::closeDuringScanLogsNobodyIn()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     for (int slot = 1; slot <= 16; ++slot)
         f.addUser(slot, QStringLiteral("user%1").arg(slot), "pw", QStringLiteral("u%1@x").arg(slot));
     f.startHosting();
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Connected);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Connected);
     client.send("[AUTHORIZE]user16,pw");
     client.socket.abort();
     QTRY_VERIFY(f.log().contains("Disconnect") || f.log().contains("logged in"));
     QTest::qWait(100);
-    QVERIFY(!f.server.state().ClientLoggedIn);
+    QVERIFY(!f.server.session().loggedIn());
     QVERIFY(!f.view.clientLed);
 }
 
 void TestClientLogin::hugeArrivalBeforeLogin()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;

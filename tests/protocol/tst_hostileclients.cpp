@@ -60,12 +60,12 @@ void TestHostileClients::closeDuringLoginDataMail_data()
 void TestHostileClients::closeDuringLoginDataMail()
 {
     QFETCH(bool, relayAnswers);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     ScriptedSmtpServer relay;
-    // Reply ticks of 100 ms: the late relay answers after four of them, the refused wait ends after six.
-    f.server.mail().setReplyTickInterval(100);
-    relay.setReply("greeting", {{"220 late\r\n"}, 400});
+    // Reply ticks of 50 ms: the late relay answers after four of them, the refused wait ends after six.
+    f.server.mailer().setReplyTickInterval(50);
+    relay.setReply("greeting", {{"220 late\r\n"}, 200});
     const QString relayAddress = relayAnswers ? relay.address() : refusingRelay();
     QVERIFY(!relayAddress.isEmpty());
     f.server.ini().WriteINI("Server", relayAddress, "SendMail");
@@ -77,7 +77,7 @@ void TestHostileClients::closeDuringLoginDataMail()
     // while the mail still waits for its relay.
     stranger.send("[AUTHORIZE]anna@example.org");
     QTimer::singleShot(100, &stranger.socket, [&stranger] { stranger.close(); });
-    runEventLoop(2000);
+    runEventLoop(700);
     QCOMPARE(stranger.readLines(1), QStringList{"[MAILER]Sending mail...."});
     QVERIFY(f.log().contains("Client         User Anna logged off"));
     TestClient next;
@@ -97,10 +97,10 @@ void TestHostileClients::stopHostingBeforeAnsweredConnectionCloses()
 {
     QFETCH(QByteArray, login);
     QFETCH(QString, lastAnswer);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.server.ini().WriteINI("Server", refusingRelay(), "SendMail");
-    f.server.mail().setReplyTickInterval(10);
+    f.server.mailer().setReplyTickInterval(10);
     f.startHosting();
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
@@ -112,7 +112,7 @@ void TestHostileClients::stopHostingBeforeAnsweredConnectionCloses()
     client.close();
     QTRY_COMPARE(f.view.displays[2], QString("Disconnected"));
     QTest::qWait(50);
-    QCOMPARE(f.server.clientSocket().state(), TcpClientTransport::Closed);
+    QCOMPARE(f.server.transport().state(), ClientTransport::State::Closed);
     QVERIFY(!f.server.listener().hosting());
     QVERIFY(!f.view.hostPicture);
     QCOMPARE(f.log().count("Server         hosting "), 1);
@@ -148,7 +148,7 @@ void TestHostileClients::loginDeadline()
     QFETCH(QByteArray, arrival);
     QFETCH(bool, closedByServer);
     QFETCH(QString, logLine);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\n" + config + "\r\n");
     f.server.listener().setLoginTimeoutSecondMs(20);
@@ -163,7 +163,7 @@ void TestHostileClients::loginDeadline()
     QCOMPARE(closed, closedByServer);
     QVERIFY2(f.log().contains(logLine.toLatin1()), f.log().constData());
     if (closed) {
-        QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Listening);
+        QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Listening);
         TestClient next;
         QVERIFY(next.connectTo(f.port()));
         QVERIFY(next.login("Anna", "Secret"));
@@ -195,7 +195,7 @@ void TestHostileClients::guessingIsSlowedPerAddress()
 
     // Another address is not slowed, while the first still waits.
     TestClient other;
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Listening);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Listening);
     QVERIFY(other.connectTo(f.port(), QHostAddress("127.0.0.2")));
     other.send("[AUTHORIZE]Anna,typo");
     QCOMPARE(other.readLines(1, 250), refused);
@@ -204,7 +204,7 @@ void TestHostileClients::guessingIsSlowedPerAddress()
     QVERIFY(other.waitForClose());
 
     // The first address comes back with a new connection: still held back, then let in.
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Listening);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Listening);
     guesser = std::make_unique<TestClient>();
     QVERIFY(guesser->connectTo(f.port()));
     guesser->send("[AUTHORIZE]Anna,Secret");
@@ -232,7 +232,7 @@ void TestHostileClients::forgedLogLines()
 {
     QFETCH(QByteArray, arrival);
     QFETCH(bool, logIn);
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.startHosting();
     TestClient client;
@@ -254,7 +254,7 @@ void TestHostileClients::forgedLogLines()
 
 void TestHostileClients::oneLoginDataMailPerUserInTenMinutes()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     SmtpSink sink;
     QVERIFY2(sink.isListening(), qPrintable(sink.errorText()));
     f.server.ini().WriteINI("Server", sink.address(), "SendMail");
@@ -288,10 +288,10 @@ void TestHostileClients::oneLoginDataMailPerUserInTenMinutes()
 
 void TestHostileClients::mailOutcomeOnlyToTheAskingConnection()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     ScriptedSmtpServer relay;
-    f.server.mail().setReplyTickInterval(100);
+    f.server.mailer().setReplyTickInterval(100);
     relay.setReply("greeting", {{"220 late\r\n"}, 300});
     f.server.ini().WriteINI("Server", relay.address(), "SendMail");
     f.startHosting();
@@ -302,7 +302,7 @@ void TestHostileClients::mailOutcomeOnlyToTheAskingConnection()
     asking.close();
     QVERIFY(asking.waitForClose());
     TestClient next;
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Listening);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Listening);
     QVERIFY(next.connectTo(f.port()));
     QVERIFY(next.login("Anna", "Secret"));
     QTRY_VERIFY_WITH_TIMEOUT(f.log().contains("Mail to User Anna"), 5000);

@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 #include "TestMain.h"
 #include "config/SettingsStore.h"
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 #include "view/ShowMessage.h"
 
@@ -19,7 +20,7 @@ struct Fixture
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server{folder.path(), view, clock, probe};
+    ServerCore server{folder.path(), view, clock, probe, Timing()};
 
     QByteArray log() const
     {
@@ -73,7 +74,7 @@ void TestRoomServer::offlineStart()
     f.folder.writeFile("Config.ini", "[SendMail]\r\nStartUp=SendMail\r\n");
     f.server.StartUp();
     QCOMPARE(f.view.panels[2], QString("Offline"));
-    QVERIFY(f.server.isOffline());
+    QVERIFY(f.server.ownAddress().offline());
     QVERIFY(f.view.offlineMode);
 }
 
@@ -84,14 +85,14 @@ void TestRoomServer::onlineStartKeepsMenus()
     f.probe.addresses = {"217.80.4.1"};
     f.server.StartUp();
     QCOMPARE(f.view.panels[2], QString("Own IP: 217.80.4.1"));
-    QVERIFY(!f.server.isOffline());
+    QVERIFY(!f.server.ownAddress().offline());
     QVERIFY(!f.view.offlineMode);
 }
 
 void TestRoomServer::portMenuRefusedWhileSerialOpen()
 {
     Fixture f;
-    QVERIFY(f.server.portSettingsAllowed());
+    QVERIFY(f.server.unitLink().portSettingsAllowed());
     QVERIFY(f.view.boxes.isEmpty());
 }
 
@@ -117,10 +118,10 @@ void TestRoomServer::shutdownTellsClientBeforeClosing()
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, f.server.listener().listeningPort());
     QVERIFY(client.waitForConnected(2000));
-    QTRY_COMPARE(f.server.clientSocket().state(), TcpClientTransport::Connected);
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Connected);
 
     f.server.Shutdown();
-    QCOMPARE(f.server.clientSocket().state(), TcpClientTransport::Closed);
+    QCOMPARE(f.server.transport().state(), ClientTransport::State::Closed);
     QByteArray received;
     QTRY_VERIFY((received += client.readAll()).endsWith("\n") || client.state() == QAbstractSocket::UnconnectedState);
     received += client.readAll();

@@ -5,6 +5,7 @@
 #include "TestMain.h"
 #include "config/IniFile.h"
 #include "log/ActionLog.h"
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 
 #include <QDir>
@@ -99,7 +100,7 @@ void TestStorageFaults::readOnlyFolderLetsServerRun()
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server(program, view, clock, probe);
+    ServerCore server(program, view, clock, probe, Timing());
     server.StartUp();
     QCOMPARE(view.panels[3], QString("Com2"));
     server.ini().WriteINI("COM", "4", "Config");
@@ -114,7 +115,7 @@ void TestStorageFaults::corruptedSettingsStoreReadsAsNoUsers()
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server(folder.path(), view, clock, probe);
+    ServerCore server(folder.path(), view, clock, probe, Timing());
     server.users().ClearUserSlots();
     server.users().SaveUser("Anna", "3A121102", "anna@example.org", 1);
     QByteArray garbage;

@@ -39,7 +39,7 @@ private slots:
 
 void TestUnattended::nothingStartsWithoutTheKeys()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.folder.writeFile("Config.ini", configWith("/dev/null-device", "AutoHost=true\r\nAutoConnect=yes\r\n"));
     f.server.StartUp();
     QVERIFY(!f.server.listener().hosting());
@@ -49,7 +49,7 @@ void TestUnattended::nothingStartsWithoutTheKeys()
 
 void TestUnattended::autoHostAndAutoConnect()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     PseudoTerminal unit;
     unit.setResponder([](char byte) { return byte == 'a' ? QByteArray("B") : QByteArray(); });
     f.folder.writeFile("Config.ini", configWith(unit.devicePath().toUtf8(), "AutoHost=True\r\nAutoConnect=True\r\n"));
@@ -64,13 +64,12 @@ void TestUnattended::autoHostAndAutoConnect()
 
 void TestUnattended::missingDeviceIsTriedAgainAndLoggedOnce()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     const QString link = f.folder.file("unit-link");
     f.folder.writeFile("Config.ini", configWith(link.toUtf8(), "AutoConnect=True\r\n"));
-    f.server.unitLink().setRetryInterval(200);
     f.server.StartUp();
     QVERIFY(f.view.displays[1].startsWith("Int: "));
-    QTest::qWait(1000); // several tries
+    QTest::qWait(500); // several tries of 100 ms
     QCOMPARE(f.log().count("Attempted to connect to unit: "), 1);
     PseudoTerminal unit;
     unit.setResponder([](char byte) { return byte == 'a' ? QByteArray("B") : QByteArray(); });
@@ -82,10 +81,9 @@ void TestUnattended::missingDeviceIsTriedAgainAndLoggedOnce()
 
 void TestUnattended::vanishedDeviceTakesLinkDownAndComesBack()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     const QString link = f.folder.file("unit-link");
     f.folder.writeFile("Config.ini", configWith(link.toUtf8(), "AutoConnect=True\r\n"));
-    f.server.unitLink().setRetryInterval(300);
     auto unit = std::make_unique<PseudoTerminal>();
     unit->setResponder(answerGreetingAndPortState);
     QVERIFY(QFile::link(unit->devicePath(), link));
@@ -104,8 +102,8 @@ void TestUnattended::vanishedDeviceTakesLinkDownAndComesBack()
 
     // No busy loop while the device is gone: the process stays nearly idle.
     const auto cpuBefore = std::clock();
-    QTest::qWait(1000);
-    QVERIFY(double(std::clock() - cpuBefore) / CLOCKS_PER_SEC < 0.5);
+    QTest::qWait(500);
+    QVERIFY(double(std::clock() - cpuBefore) / CLOCKS_PER_SEC < 0.25);
 
     unit = std::make_unique<PseudoTerminal>();
     unit->setResponder(answerGreetingAndPortState);
@@ -115,7 +113,7 @@ void TestUnattended::vanishedDeviceTakesLinkDownAndComesBack()
 
 void TestUnattended::vanishedDeviceWithoutAutoConnectStaysDown()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     PseudoTerminal unit;
     unit.setResponder(answerGreetingAndPortState);
     f.folder.writeFile("Config.ini", configWith(unit.devicePath().toUtf8(), ""));

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "FakeNetworkProbe.h"
-#include "MockClock.h"
-#include "RecordingView.h"
-#include "TestFolder.h"
+#include "ServerFixture.h"
 #include "mail/MailProgress.h"
 #include "mail/Mailer.h"
-#include "server/ServerCore.h"
 #include "users/PasswordScrambler.h"
 
 #include <QDir>
@@ -18,44 +14,46 @@
 
 // A server for the mail tests: online under a known address, its clock an hour east of UTC, and a client
 // connected on demand to read what the server tells it.
-struct MailFixture
+struct MailFixture : ServerFixture
 {
-    TestFolder folder;
-    MockClock clock{QDateTime(QDate(2026, 12, 12), QTime(14, 5, 30), QTimeZone(3600))};
-    FakeNetworkProbe probe;
-    RecordingView view;
-    ServerCore server{folder.path(), view, clock, probe};
     QTcpSocket client;
     QByteArray clientReceived;
 
-    MailFixture() { view.panels[2] = QStringLiteral("Own IP: 217.80.4.1"); }
+    explicit MailFixture(const Timing& timing = Timing())
+        : ServerFixture(timing, QDateTime(QDate(2026, 12, 12), QTime(14, 5, 30), QTimeZone(3600)))
+    {
+        showOwnAddress(QStringLiteral("Own IP: 217.80.4.1"));
+    }
 
-    Mailer& mail() { return server.mail(); }
+    // Brings the own address to what the status panel would show: "Offline", "Own IP: " and an address, or
+    // nothing (online without an address).
+    void showOwnAddress(const QString& panel)
+    {
+        probe.online = false;
+        server.ownAddress().UpdateOnlineState();
+        if (panel == QStringLiteral("Offline"))
+            return;
+        probe.online = true;
+        probe.addresses = panel.isEmpty() ? QStringList() : QStringList{panel.mid(8)};
+        probe.interfaces.clear();
+        server.ownAddress().UpdateOnlineState();
+    }
+
+    Mailer& mailer() { return server.mailer(); }
 
     void setMailSetting(const QString& key, const QString& value)
     {
         server.ini().WriteINI(key, value, QStringLiteral("SendMail"));
     }
 
-    void addUser(int slot, const QString& name, const QString& password, const QString& eMail)
-    {
-        server.users().SaveUser(name, ScramblePassword(password, KeySentence(server.ini())).value(), eMail, slot);
-    }
-
-    QByteArray log() const
-    {
-        const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*Protocol.log")});
-        return files.isEmpty() ? QByteArray() : folder.readFile(files.first());
-    }
-
     // A client connected to the hosting server.
     bool connectClient()
     {
-        server.listener().setPort(0);
         server.listener().StartHosting();
         client.connectToHost(QHostAddress::LocalHost, server.listener().listeningPort());
         return client.waitForConnected(5000) &&
-               QTest::qWaitFor([this] { return server.clientSocket().state() == TcpClientTransport::Connected; }, 5000);
+               QTest::qWaitFor([this] { return server.transport().state() == ClientTransport::State::Connected; },
+                               5000);
     }
 
     // What the client has received so far, line by line.
@@ -70,7 +68,7 @@ struct MailFixture
     // Loads the mail window and lets its start timer run the address mail; false when it has not ended in time.
     bool runAddressMail(QPointer<MailProgress>& window, int timeoutMs = 30000)
     {
-        window = &mail().LoadMailWindow();
+        window = &mailer().LoadMailWindow();
         return QTest::qWaitFor([&] { return !window || !window->Timer1().isActive(); }, timeoutMs);
     }
 };

@@ -24,16 +24,14 @@ public:
     void setHostPicture(bool active) override { hostPicture = active; }
     void setConnectUnitPicture(bool active) override { connectUnitPicture = active; }
     void setConnectUnitEnabled(bool enabled) override { connectUnitButtonEnabled = enabled; }
-    bool connectUnitEnabled() const override { return connectUnitButtonEnabled; }
     void setPortMenuEnabled(bool enabled) override { portMenuEnabled = enabled; }
     void setClientFrameCaption(const QString& caption) override { clientFrameCaption = caption; }
     void setStatusPanel(int panel, const QString& text) override { panels[panel] = text; }
-    QString statusPanel(int panel) const override { return panels[panel]; }
     void enterOfflineMode() override { offlineMode = true; }
     void showMessageBox(const QString& text, BoxIcon icon) override { boxes.append({text, icon}); }
     void notifyOperator(const QString& text) override { operatorNotes.append(text); }
     void openAdminRegistration() override { ++adminRegistrations; }
-    void showMailWindow() override { ++mailWindowShows; }
+    void showMailWindow(MailProgress&) override { ++mailWindowShows; }
 
     QString displays[3] = {{}, QStringLiteral("waiting..."), QStringLiteral("waiting...")};
     bool longTexts[3] = {};

@@ -7,9 +7,29 @@
 #include <QDir>
 #include <QTest>
 
-ServerFixture::ServerFixture()
+ServerFixture::ServerFixture(const Timing& timing, const QDateTime& now)
+    : clock(now), server(folder.path(), view, clock, probe, timing)
 {
     server.listener().setPort(0);
+}
+
+Timing ServerFixture::quickTiming()
+{
+    Timing timing;
+    timing.unitGreetingMs = 50;
+    timing.unitPollMs = 25;
+    timing.unitRetryMs = 100;
+    timing.smtpReplyTickMs = 20;
+    timing.loginSecondMs = 20;
+    return timing;
+}
+
+bool ServerFixture::loggedInClient(TestClient& client)
+{
+    addUser(1, QStringLiteral("Anna"), QStringLiteral("Secret"), QStringLiteral("anna@example.org"));
+    if (!server.listener().hosting())
+        startHosting();
+    return client.connectTo(port()) && client.login(QStringLiteral("Anna"), QStringLiteral("Secret"));
 }
 
 void ServerFixture::startHosting()
@@ -21,7 +41,7 @@ void ServerFixture::addUser(int slot, const QString& name, const QString& passwo
 {
     if (server.users().GetUserField(UserName, 1).isEmpty())
         server.users().ClearUserSlots();
-    server.users().SaveUser(name, *ScramblePassword(password, DefaultKeySentence()), eMail, slot);
+    server.users().SaveUser(name, *ScramblePassword(password, KeySentence(server.ini())), eMail, slot);
 }
 
 QByteArray ServerFixture::log() const

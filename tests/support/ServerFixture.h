@@ -4,29 +4,38 @@
 #include "MockClock.h"
 #include "RecordingView.h"
 #include "TestFolder.h"
+#include "platform/Timing.h"
 #include "server/ServerCore.h"
 
 #include <QByteArray>
 #include <QStringList>
 #include <QTcpSocket>
 
+class TestClient;
+
 // A server with a recording main window in a program folder of its own, hosting on a free port.
 class ServerFixture
 {
 public:
-    ServerFixture();
+    explicit ServerFixture(const Timing& timing = Timing(), const QDateTime& now = MockClock().now());
+
+    // Every wait a few milliseconds long, for tests that count ticks or steps instead of waiting them out.
+    static Timing quickTiming();
 
     void startHosting();
     quint16 port() { return server.listener().listeningPort(); }
     // Stores users in slots 1, 2, ... with scrambled passwords.
     void addUser(int slot, const QString& name, const QString& password, const QString& eMail);
     QByteArray log() const;
+    // The common start of a protocol test: user "Anna" (password "Secret", anna@example.org) in slot 1, the
+    // server hosting, and the client connected and logged in. False when any step failed.
+    bool loggedInClient(TestClient& client);
 
     TestFolder folder;
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;
-    ServerCore server{folder.path(), view, clock, probe};
+    ServerCore server;
 };
 
 // A client on loopback that speaks the protocol's Windows-1252 lines.

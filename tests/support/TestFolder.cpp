@@ -2,9 +2,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
-TestFolder::TestFolder()
+// The program folder and the store are written and synced to disk at every change: in memory that costs
+// the tests nothing.
+QString TestFolder::baseFolder()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/roomtest-XXXXXX");
+}
+
+TestFolder::TestFolder() : m_dir(baseFolder())
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("settings"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));

@@ -19,4 +19,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
+
+    static QString baseFolder();
 };

@@ -4,6 +4,7 @@
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
 #include "users/PasswordScrambler.h"
+#include "users/UserAccounts.h"
 #include "users/UserDirectory.h"
 #include "windows/AdminLoginWindow.h"
 #include "windows/AdminWindows.h"
@@ -30,6 +31,7 @@ struct UserWindowSetup
     SettingsStore store;
     IniFile ini{folder.iniPath()};
     UserDirectory users{store, ini};
+    UserAccounts accounts{store, users, ini};
     std::unique_ptr<UserAdminWindow> window;
 
     void addUsers(const QStringList& names)
@@ -46,7 +48,7 @@ struct UserWindowSetup
     QByteArray storeFile() const { return folder.readFile("settings/RoomControl/Server.conf"); }
     UserAdminWindow& open()
     {
-        window = std::make_unique<UserAdminWindow>(users, ini);
+        window = std::make_unique<UserAdminWindow>(users, accounts);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("user window not exposed");

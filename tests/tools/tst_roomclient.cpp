@@ -78,7 +78,7 @@ private:
 // A hosting server with user Anna, optionally with a unit linked and polled.
 struct Room
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     ToyUnit unit;
 
     explicit Room(ToyUnit::Kind kind = ToyUnit::Kind::Answering) : unit(kind)

@@ -3,8 +3,6 @@
 #include "TestMain.h"
 #include "unit/StatusPoller.h"
 
-#include <QTimer>
-
 #include <atomic>
 
 namespace {
@@ -12,11 +10,10 @@ namespace {
 // A unit on a pseudo-terminal that answers "=" and ">" from settable values, and a logged-in client.
 struct Polling
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     PseudoTerminal unit;
     TestClient client;
-    QTimer tmrStatus;
-    StatusPoller status{f.server, tmrStatus};
+    StatusPoller& status = f.server.poller();
     std::atomic<int> portState{0};
     std::atomic<int> temperature{21};
     std::atomic<bool> silent{false};
@@ -41,7 +38,6 @@ struct Polling
         f.server.serial().setPortNumber(1);
         if (!f.server.serial().open(&error))
             return false;
-        tmrStatus.start(250);
         f.startHosting();
         if (!client.connectTo(f.port()))
             return false;
@@ -59,7 +55,7 @@ const QStringList UnitOnAndZero = {"[STATE]UnitOn", "[PORT1]off",  "[PORT2]off",
 
 } // namespace
 
-class TestStatusTimer : public QObject
+class TestStatusPoller : public QObject
 {
     Q_OBJECT
 
@@ -78,7 +74,7 @@ private slots:
     void clientNotLoggedInReadsNothing();
 };
 
-void TestStatusTimer::portMessages_data()
+void TestStatusPoller::portMessages_data()
 {
     QTest::addColumn<int>("portState");
     QTest::addColumn<QStringList>("messages");
@@ -99,33 +95,33 @@ void TestStatusTimer::portMessages_data()
         << QStringList{"[PORT1]off", "[PORT2]off", "[PORT3]off", "[PORT4]on", "[PORT6]right", "[PORT5]left"};
 }
 
-void TestStatusTimer::portMessages()
+void TestStatusPoller::portMessages()
 {
     QFETCH(int, portState);
     QFETCH(QStringList, messages);
     QCOMPARE(StatusPoller::portMessages(portState), messages);
 }
 
-void TestStatusTimer::tickReportsPortByte()
+void TestStatusPoller::tickReportsPortByte()
 {
     Polling p;
     QVERIFY(p.start());
     p.portState = 21;
     QCOMPARE(p.tick(), (QStringList{"[STATE]UnitOn", "[PORT1]on", "[PORT2]off", "[PORT3]on", "[PORT4]off",
                                     "[PORT6]movingright", "[PORT5]right"}));
-    QCOMPARE(p.f.server.state().StatusTicks, qint16(1));
+    QCOMPARE(p.f.server.poller().countedTicks(), 1);
 }
 
-void TestStatusTimer::errorAnswer()
+void TestStatusPoller::errorAnswer()
 {
     Polling p;
     QVERIFY(p.start());
     p.portState = 69; // never decoded: always the unit's refusal
     QCOMPARE(p.tick(), (QStringList{"[STATE]UnitOn", "[ERROR]Error404"}));
-    QCOMPARE(p.f.server.state().StatusTicks, qint16(1));
+    QCOMPARE(p.f.server.poller().countedTicks(), 1);
 }
 
-void TestStatusTimer::ninthCountedTickReportsClockAndTemperature()
+void TestStatusPoller::ninthCountedTickReportsClockAndTemperature()
 {
     Polling p;
     QVERIFY(p.start());
@@ -133,11 +129,11 @@ void TestStatusTimer::ninthCountedTickReportsClockAndTemperature()
         QCOMPARE(p.tick(), UnitOnAndZero);
     p.temperature = 23;
     QCOMPARE(p.tick(), UnitOnAndZero + QStringList({"[TIME]14:05", "[TEMP]23"}));
-    QCOMPARE(p.f.server.state().StatusTicks, qint16(0));
+    QCOMPARE(p.f.server.poller().countedTicks(), 0);
     QCOMPARE(p.tick(), UnitOnAndZero);
 }
 
-void TestStatusTimer::silentUnitEndsTickEarlyAndIsNotCounted()
+void TestStatusPoller::silentUnitEndsTickEarlyAndIsNotCounted()
 {
     Polling p;
     QVERIFY(p.start());
@@ -145,26 +141,26 @@ void TestStatusTimer::silentUnitEndsTickEarlyAndIsNotCounted()
         p.tick();
     p.silent = true;
     QCOMPARE(p.tick(), QStringList{"[STATE]UnitOn"});
-    QCOMPARE(p.f.server.state().StatusTicks, qint16(8));
+    QCOMPARE(p.f.server.poller().countedTicks(), 8);
     p.silent = false;
     p.temperature = 0;
     QCOMPARE(p.tick().mid(7), (QStringList{"[TIME]14:05", "[TEMP]0"}));
 }
 
-void TestStatusTimer::fireStopsPolling()
+void TestStatusPoller::fireStopsPolling()
 {
     Polling p;
     QVERIFY(p.start());
-    p.f.server.state().StatusTicks = 8;
+    p.f.server.poller().setCountedTicks(8);
     p.temperature = 84;
     QCOMPARE(p.tick().mid(7), (QStringList{"[TIME]14:05", "[TEMP]Fire"}));
-    QVERIFY(!p.tmrStatus.isActive());
+    QVERIFY(p.f.server.unitLink().fireLockOut());
     QVERIFY(!p.f.view.connectUnitButtonEnabled);
     QCOMPARE(p.f.view.displays[1], QString("Fire alert"));
     QVERIFY(p.f.log().contains("Unit           Fire alert"));
 }
 
-void TestStatusTimer::resetNoticeIsAnswered()
+void TestStatusPoller::resetNoticeIsAnswered()
 {
     Polling p;
     QVERIFY(p.start());
@@ -175,7 +171,7 @@ void TestStatusTimer::resetNoticeIsAnswered()
     QCOMPARE(p.unit.readAvailable(100), QByteArray("a="));
 }
 
-void TestStatusTimer::answerToTheResetGreetingIsDropped()
+void TestStatusPoller::answerToTheResetGreetingIsDropped()
 {
     Polling p;
     p.greets = true;
@@ -192,38 +188,38 @@ void TestStatusTimer::answerToTheResetGreetingIsDropped()
     QCOMPARE(p.unit.readAvailable(100), QByteArray("a=="));
 }
 
-void TestStatusTimer::resetGuardWithoutLoggedInClient()
+void TestStatusPoller::resetGuardWithoutLoggedInClient()
 {
     Polling p;
     QVERIFY(p.start(false));
-    p.f.server.state().ResetRequested = true;
+    p.f.server.poller().resetRequested();
     p.unit.send("N");
     QTest::qWait(50);
     p.unit.readAvailable();
     p.status.PollUnitStatus();
     QCOMPARE(p.unit.readAvailable(100), QByteArray("a"));
-    QCOMPARE(p.f.server.state().StatusTicks, qint16(0));
+    QCOMPARE(p.f.server.poller().countedTicks(), 0);
 }
 
-void TestStatusTimer::closedPortReportsUnitOff()
+void TestStatusPoller::closedPortReportsUnitOff()
 {
     Polling p;
     QVERIFY(p.start());
     p.f.server.serial().close();
     QCOMPARE(p.tick(), QStringList{"[STATE]UnitOff"});
-    p.f.server.state().StatusTicks = 8;
+    p.f.server.poller().setCountedTicks(8);
     QCOMPARE(p.tick(), (QStringList{"[STATE]UnitOff", "[TIME]14:05", "[TEMP]"}));
 }
 
-void TestStatusTimer::clientNotLoggedInReadsNothing()
+void TestStatusPoller::clientNotLoggedInReadsNothing()
 {
     Polling p;
     QVERIFY(p.start(false));
-    p.f.server.state().StatusTicks = 8;
+    p.f.server.poller().setCountedTicks(8);
     p.portState = 255;
     QCOMPARE(p.tick(), QStringList());
-    QCOMPARE(p.f.server.state().StatusTicks, qint16(0)); // the unit is polled all the same
+    QCOMPARE(p.f.server.poller().countedTicks(), 0); // the unit is polled all the same
 }
 
-ROOM_TEST_MAIN(TestStatusTimer)
+ROOM_TEST_MAIN(TestStatusPoller)
 #include "tst_statuspoller.moc"

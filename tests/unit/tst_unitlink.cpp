@@ -14,7 +14,7 @@ struct Link
     PseudoTerminal unit;
     std::atomic<char> greetingAnswer{'B'};
 
-    explicit Link(bool answering = true)
+    explicit Link(bool answering = true, const Timing& timing = ServerFixture::quickTiming()) : f(timing)
     {
         f.folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\nDevice1=" + unit.devicePath().toUtf8() + "\r\n");
         f.server.StartUp();
@@ -68,7 +68,7 @@ void TestUnitLink::presentUnitConnects()
 
 void TestUnitLink::silentUnitIsGreetedFiveTimes()
 {
-    Link l(false);
+    Link l(false, Timing());
     QElapsedTimer elapsed;
     elapsed.start();
     l.link().toggleUnitLink();
@@ -97,7 +97,7 @@ void TestUnitLink::refusingUnit()
 
 void TestUnitLink::missingPortReportsPlatformText()
 {
-    ServerFixture f;
+    ServerFixture f{ServerFixture::quickTiming()};
     f.folder.writeFile("Config.ini", "[Config]\r\nCOM=2\r\nDevice2=/dev/does-not-exist\r\n");
     f.server.StartUp();
     f.server.unitLink().toggleUnitLink();
@@ -154,7 +154,7 @@ void TestUnitLink::portMenuRefusedWhileLinkUp()
     Link l;
     l.link().toggleUnitLink();
     QTRY_VERIFY(l.link().unitConnected());
-    QVERIFY(!l.f.server.portSettingsAllowed());
+    QVERIFY(!l.f.server.unitLink().portSettingsAllowed());
     QCOMPARE(l.f.view.boxes.size(), 1);
     QCOMPARE(l.f.view.boxes[0].text, QString("Close Connection to Unit first, please."));
     QVERIFY(l.f.view.boxes[0].icon == ServerView::BoxIcon::None);

@@ -12,7 +12,7 @@ const QString Key = DefaultKeySentence();
 
 } // namespace
 
-class TestKeyModul : public QObject
+class TestPasswordScrambler : public QObject
 {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ private slots:
     void replacesUmlauts();
 };
 
-void TestKeyModul::scrambles_data()
+void TestPasswordScrambler::scrambles_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("scrambled");
@@ -43,7 +43,7 @@ void TestKeyModul::scrambles_data()
     QTest::newRow("codes 128 to 255") << QStringLiteral("äß") << "B2A8";
 }
 
-void TestKeyModul::scrambles()
+void TestPasswordScrambler::scrambles()
 {
     QFETCH(QString, password);
     QFETCH(QString, scrambled);
@@ -51,13 +51,13 @@ void TestKeyModul::scrambles()
     QCOMPARE(UnscramblePassword(scrambled, Key), std::optional<QString>(password));
 }
 
-void TestKeyModul::unscramblesMarkerAndEmptyText()
+void TestPasswordScrambler::unscramblesMarkerAndEmptyText()
 {
     QCOMPARE(UnscramblePassword("leer", Key), std::optional<QString>(QString()));
     QCOMPARE(UnscramblePassword("", Key), std::optional<QString>(QString()));
 }
 
-void TestKeyModul::randomPasswordsComeBack()
+void TestPasswordScrambler::randomPasswordsComeBack()
 {
     QRandomGenerator random(4711);
     const QRegularExpression hex("^([0-9A-F]{2})*$");
@@ -78,7 +78,7 @@ void TestKeyModul::randomPasswordsComeBack()
     QCOMPARE(ScramblePassword(QString(38, u'x'), Key)->size(), 76);
 }
 
-void TestKeyModul::outsideTheLimits_data()
+void TestPasswordScrambler::outsideTheLimits_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::newRow("odd length") << "3A1";
@@ -87,14 +87,14 @@ void TestKeyModul::outsideTheLimits_data()
     QTest::newRow("longer than the key allows") << QString(78, u'0');
 }
 
-void TestKeyModul::outsideTheLimits()
+void TestPasswordScrambler::outsideTheLimits()
 {
     QFETCH(QString, stored);
     QCOMPARE(UnscramblePassword(stored, Key), std::nullopt);
     QCOMPARE(ScramblePassword(QString(39, u'x'), Key), std::nullopt);
 }
 
-void TestKeyModul::keySentenceComesFromConfigWhenSet()
+void TestPasswordScrambler::keySentenceComesFromConfigWhenSet()
 {
     TestFolder folder;
     IniFile ini(folder.iniPath());
@@ -105,7 +105,7 @@ void TestKeyModul::keySentenceComesFromConfigWhenSet()
     QCOMPARE(ScramblePassword("abcd", KeySentence(ini)), std::nullopt);
 }
 
-void TestKeyModul::replacesUmlauts_data()
+void TestPasswordScrambler::replacesUmlauts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -119,12 +119,12 @@ void TestKeyModul::replacesUmlauts_data()
                                    << "Datei wurde nicht gefunden: Zaehler";
 }
 
-void TestKeyModul::replacesUmlauts()
+void TestPasswordScrambler::replacesUmlauts()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(ReplaceUmlauts(text), expected);
 }
 
-ROOM_TEST_MAIN(TestKeyModul)
+ROOM_TEST_MAIN(TestPasswordScrambler)
 #include "tst_passwordscrambler.moc"

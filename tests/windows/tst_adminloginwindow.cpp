@@ -3,6 +3,7 @@
 #include "MockClock.h"
 #include "TestMain.h"
 #include "UserFixtures.h"
+#include "WindowedServer.h"
 #include "windows/AdminRegistrationWindow.h"
 #include "windows/MainWindow.h"
 
@@ -191,8 +192,9 @@ void TestAdminLogin::userMenuOpensTheLogin()
     MockClock clock;
     FakeNetworkProbe probe;
     SettingsStore().SaveSetting("Admin", "Name", "admin");
-    MainWindow window(folder.path(), clock, probe);
-    window.StartUp();
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
+    windowServer.StartUp();
     window.show();
     QVERIFY(!window.findChild<AdminLoginWindow*>());
     window.findChild<QAction*>("mnuUser")->trigger();

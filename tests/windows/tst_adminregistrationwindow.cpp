@@ -3,6 +3,7 @@
 #include "MockClock.h"
 #include "TestMain.h"
 #include "UserFixtures.h"
+#include "WindowedServer.h"
 #include "server/ServerCore.h"
 #include "windows/AdminRegistrationWindow.h"
 #include "windows/MainWindow.h"
@@ -169,13 +170,14 @@ void TestAdminRegistration::firstStartOpensRegistrationBesideMainWindow()
     TestFolder folder;
     MockClock clock;
     FakeNetworkProbe probe;
-    MainWindow window(folder.path(), clock, probe);
-    window.StartUp();
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
+    windowServer.StartUp();
     window.show();
     auto* regi = window.findChild<AdminRegistrationWindow*>();
     QVERIFY(regi && regi->isVisible());
     QVERIFY(window.isVisible());
-    UserDirectory& users = window.server().users();
+    UserDirectory& users = windowServer.core.users();
     QCOMPARE(users.GetUserField(UserEMail, MAX_USERS), QString("leer"));
     QVERIFY(!window.findChild<UserAdminWindow*>()->isVisible());
 
@@ -184,8 +186,9 @@ void TestAdminRegistration::firstStartOpensRegistrationBesideMainWindow()
     QTest::mouseClick(regi->findChild<QPushButton*>("okButton"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window.findChild<AdminRegistrationWindow*>());
-    MainWindow second(folder.path(), clock, probe);
-    second.StartUp();
+    WindowedServer secondServer(folder.path(), clock, probe);
+    MainWindow& second = secondServer.window;
+    secondServer.StartUp();
     QVERIFY(!second.findChild<AdminRegistrationWindow*>());
 }
 

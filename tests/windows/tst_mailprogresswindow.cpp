@@ -1,5 +1,6 @@
 #include "MailFixture.h"
 #include "TestMain.h"
+#include "WindowedServer.h"
 #include "windows/MailProgressWindow.h"
 #include "windows/MainWindow.h"
 
@@ -38,8 +39,8 @@ struct Shown
 
     Shown()
     {
-        f.server.state().LoginMailActive = true;
-        window = &f.mail().LoadMailWindow();
+        f.server.mailer().setLoginMailActive(true);
+        window = &f.mailer().LoadMailWindow();
     }
     ~Shown() { delete widget; }
     Shown(const Shown&) = delete;
@@ -62,7 +63,7 @@ bool samePicture(const QIcon& icon, const char* resource)
 void TestFrmSendMail::showsItsControlsInTheCompactView()
 {
     Shown s;
-    s.f.mail().ShowMailProgress("220 ready\r\n", MailReceived);
+    s.f.mailer().ShowMailProgress("220 ready\r\n", MailReceived);
     s.window->setProgress(1);
     s.show();
     QCOMPARE(s.widget->windowTitle(), QString("Sending eMails"));
@@ -98,8 +99,8 @@ void TestFrmSendMail::followsItsMailWindow()
 {
     Shown s;
     s.show();
-    s.f.mail().ShowMailProgress("Sending: HELO localhost\r\n", MailSent);
-    s.f.mail().ShowMailProgress("Failure: SMTP Error! Time out\r\n", MailFailure);
+    s.f.mailer().ShowMailProgress("Sending: HELO localhost\r\n", MailSent);
+    s.f.mailer().ShowMailProgress("Failure: SMTP Error! Time out\r\n", MailFailure);
     s.window->setProgress(4);
     auto* grid = s.control<QTableWidget>("flex1");
     QCOMPARE(grid->rowCount(), 2);
@@ -131,12 +132,12 @@ void TestFrmSendMail::cmdDefaultSwitchesViews()
 void TestFrmSendMail::closeButtonReleasesItsWindow()
 {
     Shown s;
-    s.f.mail().ShowMailProgress("220 ready\r\n", MailReceived);
+    s.f.mailer().ShowMailProgress("220 ready\r\n", MailReceived);
     s.show();
     QPointer<MailProgress> window = s.window;
     QTest::mouseClick(s.control<QPushButton>("CommandButton1"), Qt::LeftButton);
     QTRY_VERIFY(!s.widget);
-    QVERIFY(!s.f.mail().window());
+    QVERIFY(!s.f.mailer().window());
     QTRY_VERIFY(!window);
 }
 
@@ -147,22 +148,22 @@ void TestFrmSendMail::hiddenByItsMailWithoutReleasing()
     s.window->hide();
     QTRY_VERIFY(!s.widget);
     QVERIFY(!s.window->isReleased());
-    QCOMPARE(s.f.mail().window(), s.window);
+    QCOMPARE(s.f.mailer().window(), s.window);
 }
 
 void TestFrmSendMail::releasedWindowStaysUntilClosed()
 {
     Shown s;
-    s.f.mail().ShowMailProgress("220 ready\r\n", MailReceived);
+    s.f.mailer().ShowMailProgress("220 ready\r\n", MailReceived);
     s.show();
     s.window->release();
     QTest::qWait(20);
     QVERIFY(s.widget && s.widget->isVisible());
     QCOMPARE(s.control<QTableWidget>("flex1")->rowCount(), 1);
-    MailProgress& next = s.f.mail().LoadMailWindow();
+    MailProgress& next = s.f.mailer().LoadMailWindow();
     QTest::mouseClick(s.control<QPushButton>("CommandButton1"), Qt::LeftButton);
     QTRY_VERIFY(!s.widget);
-    QCOMPARE(s.f.mail().window(), &next); // the new window is not touched
+    QCOMPARE(s.f.mailer().window(), &next); // the new window is not touched
     QVERIFY(!next.isReleased());
 }
 
@@ -193,13 +194,14 @@ void TestFrmSendMail::mainWindowOpensIt()
     FakeNetworkProbe probe;
     probe.online = true;
     probe.addresses = {"217.80.4.1"};
-    MainWindow main(folder.path(), clock, probe);
-    main.server().state().LoginMailActive = true; // no mail leaves
-    main.StartUp();
+    WindowedServer mainServer(folder.path(), clock, probe);
+    MainWindow& main = mainServer.window;
+    mainServer.core.mailer().setLoginMailActive(true); // no mail leaves
+    mainServer.StartUp();
     if (startUp != "SendMail")
         main.findChild<QAction*>("mnuSend")->trigger();
 
-    MailProgress* window = main.server().mail().window();
+    MailProgress* window = mainServer.core.mailer().window();
     QCOMPARE(window != nullptr, loaded);
     const QList<MailProgressWindow*> widgets = main.findChildren<MailProgressWindow*>();
     QCOMPARE(widgets.size(), visible ? 1 : 0);
@@ -208,9 +210,9 @@ void TestFrmSendMail::mainWindowOpensIt()
         QCOMPARE(widgets[0]->mailWindow(), window);
     }
     // Once loaded, the menu shows that same window and loads no other.
-    main.server().ini().WriteINI("ShowWindow", "True", "SendMail");
+    mainServer.core.ini().WriteINI("ShowWindow", "True", "SendMail");
     main.findChild<QAction*>("mnuSend")->trigger();
-    QCOMPARE(main.server().mail().window(), window);
+    QCOMPARE(mainServer.core.mailer().window(), window);
     QCOMPARE(main.findChildren<MailProgressWindow*>().size(), 1);
 }
 

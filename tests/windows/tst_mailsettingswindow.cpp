@@ -3,6 +3,7 @@
 #include "MockClock.h"
 #include "TestFolder.h"
 #include "TestMain.h"
+#include "WindowedServer.h"
 #include "config/IniFile.h"
 #include "mail/MailSettings.h"
 #include "windows/MailSettingsWindow.h"
@@ -181,8 +182,9 @@ void TestMailSettings::mailMenuOpensOneWindow()
     FakeNetworkProbe probe;
     probe.online = true;
     probe.addresses = {"217.80.4.1"};
-    MainWindow main(folder.path(), clock, probe);
-    main.StartUp();
+    WindowedServer mainServer(folder.path(), clock, probe);
+    MainWindow& main = mainServer.window;
+    mainServer.StartUp();
     QAction* mailMenu = main.findChild<QAction*>("mnuMailSettings");
     mailMenu->trigger();
     mailMenu->trigger();

@@ -3,6 +3,7 @@
 #include "MockClock.h"
 #include "TestFolder.h"
 #include "TestMain.h"
+#include "WindowedServer.h"
 #include "server/ServerCore.h"
 #include "windows/LcdDisplay.h"
 #include "windows/LedIndicator.h"
@@ -17,7 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-class TestFrmMain : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -34,18 +35,19 @@ private:
     MessageBoxRecorder m_boxes;
 };
 
-void TestFrmMain::init()
+void TestMainWindow::init()
 {
     m_boxes.clear();
 }
 
-void TestFrmMain::showsItsControlsAtStart()
+void TestMainWindow::showsItsControlsAtStart()
 {
     TestFolder folder;
     MockClock clock;
     FakeNetworkProbe probe;
-    MainWindow window(folder.path(), clock, probe);
-    window.StartUp();
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
+    windowServer.StartUp();
     window.show();
     QCOMPARE(window.windowTitle(), QString("Tessaro TCP-Server"));
     QCOMPARE(window.findChild<QGroupBox*>("unitFrame")->title(), QString("Unit Messages"));
@@ -57,50 +59,53 @@ void TestFrmMain::showsItsControlsAtStart()
     QCOMPARE(window.findChild<QLabel*>("statusText")->text(), QStringLiteral("Raumkomponentensteuerung über TCP/IP"));
     QCOMPARE(window.findChild<QLabel*>("statusText")->toolTip(),
              QStringLiteral("Raumkomponentensteuerung über TCP/IP"));
-    QCOMPARE(window.statusPanel(3), QString("Com1"));
-    QCOMPARE(window.statusPanel(4), QString("14:05"));
+    QCOMPARE(window.findChild<QLabel*>("portPanel")->text(), QString("Com1"));
+    QCOMPARE(window.findChild<QLabel*>("clockPanel")->text(), QString("14:05"));
 
     window.setDisplayText(2, QString(40, u'a'), true);
     QVERIFY(window.findChild<LcdDisplay*>("clientDisplay")->longText());
     QCOMPARE(window.findChild<LcdDisplay*>("unitDisplay")->text(), QString("waiting..."));
 }
 
-void TestFrmMain::offlineStartGreysMailAndShowsNote()
+void TestMainWindow::offlineStartGreysMailAndShowsNote()
 {
     TestFolder folder;
     MockClock clock;
     FakeNetworkProbe probe;
-    MainWindow window(folder.path(), clock, probe);
-    window.StartUp();
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
+    windowServer.StartUp();
     window.show();
-    QCOMPARE(window.statusPanel(2), QString("Offline"));
+    QCOMPARE(window.findChild<QLabel*>("ownAddressPanel")->text(), QString("Offline"));
     QVERIFY(!window.findChild<QAction*>("mnuMailSettings")->isEnabled());
     QVERIFY(!window.findChild<QAction*>("mnuSend")->isVisible());
     QVERIFY(window.findChild<QLabel*>("offlineNote")->isVisible());
 }
 
-void TestFrmMain::onlineStartKeepsMailMenus()
+void TestMainWindow::onlineStartKeepsMailMenus()
 {
     TestFolder folder;
     MockClock clock;
     FakeNetworkProbe probe;
     probe.online = true;
     probe.addresses = {"217.80.4.1"};
-    MainWindow window(folder.path(), clock, probe);
-    window.StartUp();
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
+    windowServer.StartUp();
     window.show();
-    QCOMPARE(window.statusPanel(2), QString("Own IP: 217.80.4.1"));
+    QCOMPARE(window.findChild<QLabel*>("ownAddressPanel")->text(), QString("Own IP: 217.80.4.1"));
     QVERIFY(window.findChild<QAction*>("mnuMailSettings")->isEnabled());
     QVERIFY(window.findChild<QAction*>("mnuSend")->isVisible());
     QVERIFY(!window.findChild<QLabel*>("offlineNote")->isVisible());
 }
 
-void TestFrmMain::infoBox()
+void TestMainWindow::infoBox()
 {
     TestFolder folder;
     MockClock clock;
     FakeNetworkProbe probe;
-    MainWindow window(folder.path(), clock, probe);
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
     window.findChild<QAction*>("mnuInfo")->trigger();
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].title, QString("Info"));
@@ -114,15 +119,16 @@ void TestFrmMain::infoBox()
     QVERIFY(!lines[4].isEmpty());
 }
 
-void TestFrmMain::exitRunsShutdownOnce()
+void TestMainWindow::exitRunsShutdownOnce()
 {
     TestFolder folder;
     MockClock clock;
     FakeNetworkProbe probe;
-    MainWindow window(folder.path(), clock, probe);
-    window.StartUp();
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
+    windowServer.StartUp();
     window.show();
-    QSignalSpy finished(&window, &MainWindow::shutdownFinished);
+    QSignalSpy finished(&window, &MainWindow::exitRequested);
     QTest::mouseClick(window.findChild<QPushButton*>("exitButton"), Qt::LeftButton);
     window.close();
     QCOMPARE(finished.size(), 1);
@@ -130,13 +136,14 @@ void TestFrmMain::exitRunsShutdownOnce()
     QCOMPARE(folder.readFile(logs.value(0)).count("Exit"), 1);
 }
 
-void TestFrmMain::settingsMenusOpenOneWindowEach()
+void TestMainWindow::settingsMenusOpenOneWindowEach()
 {
     TestFolder folder;
     MockClock clock;
     FakeNetworkProbe probe;
-    MainWindow window(folder.path(), clock, probe);
-    window.StartUp();
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
+    windowServer.StartUp();
     for (const char* menu : {"mnuRoomSettings", "mnuPortSettings"}) {
         window.findChild<QAction*>(menu)->trigger();
         window.findChild<QAction*>(menu)->trigger();
@@ -147,5 +154,5 @@ void TestFrmMain::settingsMenusOpenOneWindowEach()
     QVERIFY(m_boxes.isEmpty());
 }
 
-ROOM_TEST_MAIN(TestFrmMain)
+ROOM_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 
 class TestPortSettings : public QObject
 {
@@ -14,7 +15,7 @@ class TestPortSettings : public QObject
 
 private slots:
     void opensOnPortInUse();
-    void choosingCom4TakesEffectAndPanelFollowsOnClose();
+    void choosingCom4TakesEffectAndIsReportedOnClose();
     void deviceOfChosenPortIsStored();
     void portOutsideTheListSelectsNothing();
     void startUpOptions();
@@ -24,7 +25,7 @@ void TestPortSettings::opensOnPortInUse()
 {
     ServerFixture f;
     f.server.serial().setPortNumber(3);
-    PortSettingsWindow window(f.server);
+    PortSettingsWindow window(f.server.ini(), f.server.serial());
     QCOMPARE(window.windowTitle(), QString("Port Settings"));
     auto* combo = window.findChild<QComboBox*>("cmbPortSettings");
     QCOMPARE(combo->count(), 4);
@@ -32,11 +33,12 @@ void TestPortSettings::opensOnPortInUse()
     QCOMPARE(window.findChild<QComboBox*>("cmbDevice")->currentText(), QString("/dev/ttyS2"));
 }
 
-void TestPortSettings::choosingCom4TakesEffectAndPanelFollowsOnClose()
+void TestPortSettings::choosingCom4TakesEffectAndIsReportedOnClose()
 {
     ServerFixture f;
     f.server.StartUp();
-    QPointer<PortSettingsWindow> window = new PortSettingsWindow(f.server);
+    QPointer<PortSettingsWindow> window = new PortSettingsWindow(f.server.ini(), f.server.serial());
+    QSignalSpy closed(window.data(), &PortSettingsWindow::closedWithPort);
     window->show();
     auto* combo = window->findChild<QComboBox*>("cmbPortSettings");
     combo->setFocus();
@@ -44,17 +46,18 @@ void TestPortSettings::choosingCom4TakesEffectAndPanelFollowsOnClose()
     QCOMPARE(combo->currentText(), QString("Com4"));
     QCOMPARE(f.server.serial().portNumber(), 4);
     QCOMPARE(f.server.ini().ReadINI("COM", "Config"), QString("4"));
-    QCOMPARE(f.view.panels[3], QString("Com1"));
+    QVERIFY(closed.isEmpty());
     QTest::mouseClick(window->findChild<QPushButton*>("exitButton"), Qt::LeftButton);
     QTRY_VERIFY(window.isNull());
-    QCOMPARE(f.view.panels[3], QString("Com4"));
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed.at(0).at(0).toInt(), 4);
 }
 
 void TestPortSettings::deviceOfChosenPortIsStored()
 {
     ServerFixture f;
     f.server.serial().setPortNumber(2);
-    PortSettingsWindow window(f.server);
+    PortSettingsWindow window(f.server.ini(), f.server.serial());
     auto* device = window.findChild<QComboBox*>("cmbDevice");
     device->setFocus();
     device->lineEdit()->selectAll();
@@ -70,7 +73,7 @@ void TestPortSettings::portOutsideTheListSelectsNothing()
     ServerFixture f;
     f.folder.writeFile("Config.ini", "[Config]\r\nCOM=9\r\n");
     f.server.StartUp();
-    PortSettingsWindow window(f.server);
+    PortSettingsWindow window(f.server.ini(), f.server.serial());
     QCOMPARE(window.findChild<QComboBox*>("cmbPortSettings")->currentIndex(), -1);
     QVERIFY(!window.findChild<QComboBox*>("cmbDevice")->isEnabled());
     QCOMPARE(f.server.ini().ReadINI("COM", "Config"), QString("9"));
@@ -80,7 +83,7 @@ void TestPortSettings::startUpOptions()
 {
     ServerFixture f;
     f.folder.writeFile("Config.ini", "[Config]\r\nAutoConnect=True\r\n");
-    PortSettingsWindow window(f.server);
+    PortSettingsWindow window(f.server.ini(), f.server.serial());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* host = window.findChild<QCheckBox*>("chkAutoHost");

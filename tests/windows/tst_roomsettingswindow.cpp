@@ -46,7 +46,7 @@ void TestRoomSettings::init()
 void TestRoomSettings::firstOpeningStoresDefaultsEvenWhenCancelled()
 {
     ServerFixture f;
-    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server);
+    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server.ini(), f.server.session(), f.server.log());
     window->show();
     QCOMPARE(window->windowTitle(), QString("Room Settings"));
     const QStringList defaults = {"Light1", "Light2", "Light3", "Light4", "Shutter", "Window"};
@@ -67,7 +67,7 @@ void TestRoomSettings::acceptShortensAndAnnounces()
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
     QVERIFY(client.login("Anna", "Secret"));
-    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server);
+    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server.ini(), f.server.session(), f.server.log());
     window->show();
     box(*window, 1)->setFocus();
     QTRY_VERIFY(box(*window, 1)->hasSelectedText());
@@ -87,7 +87,7 @@ void TestRoomSettings::acceptShortensAndAnnounces()
 void TestRoomSettings::emptyBoxIsRefused()
 {
     ServerFixture f;
-    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server);
+    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server.ini(), f.server.session(), f.server.log());
     window->show();
     box(*window, 3)->clear();
     box(*window, 1)->setText("Changed");
@@ -105,7 +105,7 @@ void TestRoomSettings::missingKeyOpensEmpty()
 {
     ServerFixture f;
     f.folder.writeFile("Config.ini", "[RoomConfiguration]\r\nPort1=A\r\nPort2=B\r\nPort3=C\r\nPort5=E\r\nPort6=F\r\n");
-    RoomSettingsWindow window(f.server);
+    RoomSettingsWindow window(f.server.ini(), f.server.session(), f.server.log());
     QCOMPARE(box(window, 4)->text(), QString());
     QCOMPARE(box(window, 5)->text(), QString("E"));
     QCOMPARE(stored(f, 4), QString());
@@ -114,7 +114,7 @@ void TestRoomSettings::missingKeyOpensEmpty()
 void TestRoomSettings::blanksCountAsContent()
 {
     ServerFixture f;
-    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server);
+    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server.ini(), f.server.session(), f.server.log());
     box(*window, 6)->setText("   ");
     QTest::mouseClick(window->findChild<QPushButton*>("exitButton"), Qt::LeftButton);
     QVERIFY(m_boxes.isEmpty());
@@ -126,7 +126,7 @@ void TestRoomSettings::defaultButtonStoresNothingUntilAccept()
     ServerFixture f;
     f.folder.writeFile("Config.ini",
                        "[RoomConfiguration]\r\nPort1=A\r\nPort2=B\r\nPort3=C\r\nPort4=D\r\nPort5=E\r\nPort6=F\r\n");
-    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server);
+    QPointer<RoomSettingsWindow> window = new RoomSettingsWindow(f.server.ini(), f.server.session(), f.server.log());
     QTest::mouseClick(window->findChild<QPushButton*>("cmdDefault"), Qt::LeftButton);
     QCOMPARE(box(*window, 5)->text(), QString("Shutter"));
     QCOMPARE(stored(f, 5), QString("E"));

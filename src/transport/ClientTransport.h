@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// Where the one client comes from: it either listens or carries one connection, never both, so a second
+// client is turned away while one is connected. The session, the listener and the interpreter know only
+// this, so that another kind of connection needs no change above it.
+class ClientTransport : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Closed, Listening, Connected, Closing };
+
+    using QObject::QObject;
+
+    virtual State state() const = 0;
+    // Ends listening or the connection; what was sent before has left when this returns.
+    virtual void close() = 0;
+    virtual bool listen(quint16 port, QString* error = nullptr) = 0;
+    // The port listened on; tests listen on 0 and ask.
+    virtual quint16 localPort() const = 0;
+    // Takes the pending connection; listening ends.
+    virtual void accept() = 0;
+    virtual QString peerAddress() const = 0;
+    // Changes whenever a connection is taken or dropped, so that work begun for one connection can tell
+    // that it has gone.
+    virtual quint64 connectionId() const = 0;
+    virtual QByteArray takeReceived() = 0;
+    virtual void send(const QByteArray& bytes) = 0;
+    // Hands what was sent to the system now, for a caller that is about to hold the thread.
+    virtual void flush() = 0;
+    // Ends the connection from this side; it is then handled like a close by the peer.
+    virtual void hangUp() = 0;
+
+signals:
+    void connectionRequest();
+    void dataArrival();
+    void closedByPeer();
+};

@@ -43,9 +43,11 @@ void TestUnitSerialPort::vanishedDeviceIsReported()
     QCOMPARE(lost.size(), 1);
     QCOMPARE(recorder.warnings().size(), 1);
     QCOMPARE(recorder.warnings()[0].category, QString("roomserver.unit"));
-    QVERIFY2(
-        QRegularExpression("^serial port \".+\": .+, taken as lost$").match(recorder.warnings()[0].message).hasMatch(),
-        qPrintable(recorder.warnings()[0].message));
+    QVERIFY2(QRegularExpression("^serial port Com1 \"" + QRegularExpression::escape(unit.devicePath()) +
+                                "\": .+, taken as lost$")
+                 .match(recorder.warnings()[0].message)
+                 .hasMatch(),
+             qPrintable(recorder.warnings()[0].message));
 }
 
 ROOM_TEST_MAIN(TestUnitSerialPort)

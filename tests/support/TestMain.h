@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 
-// Runs a test class headless: the offscreen platform unless the caller chose another.
+// Runs a test class of the core: no widgets, no platform plugin.
 #define ROOM_TEST_MAIN(TestClass)                                                                                      \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
-        QApplication app(argc, argv);                                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        QCoreApplication app(argc, argv);                                                                              \
         TestClass test;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \

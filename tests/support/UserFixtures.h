@@ -1,11 +1,6 @@
 #pragma once
 
-#include "TestFolder.h"
-#include "config/IniFile.h"
-#include "config/SettingsStore.h"
-#include "users/PasswordScrambler.h"
-#include "users/UserAccounts.h"
-#include "users/UserDirectory.h"
+#include "UserStoreSetup.h"
 #include "windows/AdminLoginWindow.h"
 #include "windows/AdminWindows.h"
 #include "windows/UserAdminWindow.h"
@@ -19,33 +14,11 @@
 
 // Fixtures of the administrator and user window tests.
 
-inline QString scrambled(const QString& password)
-{
-    return *ScramblePassword(password, DefaultKeySentence());
-}
-
 // A settings store with users and the user window on top of it.
-struct UserWindowSetup
+struct UserWindowSetup : UserStoreSetup
 {
-    TestFolder folder;
-    SettingsStore store;
-    IniFile ini{folder.iniPath()};
-    UserDirectory users{store, ini};
-    UserAccounts accounts{store, users, ini};
     std::unique_ptr<UserAdminWindow> window;
 
-    void addUsers(const QStringList& names)
-    {
-        users.ClearUserSlots();
-        for (int i = 0; i < names.size(); ++i)
-            users.SaveUser(names[i], scrambled(names[i] + "pw"), names[i].toLower() + "@example.org", i + 1);
-    }
-    // One user in the slot, whatever the other slots hold.
-    void putUser(int number, const QString& name)
-    {
-        users.SaveUser(name, scrambled(name + "pw"), name.toLower() + "@example.org", number);
-    }
-    QByteArray storeFile() const { return folder.readFile("settings/RoomControl/Server.conf"); }
     UserAdminWindow& open()
     {
         window = std::make_unique<UserAdminWindow>(users, accounts);

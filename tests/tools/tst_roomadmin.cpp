@@ -1,8 +1,8 @@
 #include "MessageBoxRecorder.h"
 #include "PseudoTerminal.h"
 #include "ServerFixture.h"
-#include "TestMain.h"
 #include "UserFixtures.h"
+#include "WindowTestMain.h"
 #include "platform/Windows1252.h"
 #include "users/AdminAccount.h"
 
@@ -654,5 +654,5 @@ void TestRoomAdmin::windowRefusesWhatTheToolChanged()
     QCOMPARE(storedUsers(u).last(), QString("3 dora vomTool leer"));
 }
 
-ROOM_TEST_MAIN(TestRoomAdmin)
+ROOM_WINDOW_TEST_MAIN(TestRoomAdmin)
 #include "tst_roomadmin.moc"

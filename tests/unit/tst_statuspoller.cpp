@@ -4,6 +4,9 @@
 #include "unit/StatusPoller.h"
 
 #include <atomic>
+#include <mutex>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -72,6 +75,7 @@ private slots:
     void resetGuardWithoutLoggedInClient();
     void closedPortReportsUnitOff();
     void clientNotLoggedInReadsNothing();
+    void clientHasItsLinesBeforeEachUnitWait();
 };
 
 void TestStatusPoller::portMessages_data()
@@ -219,6 +223,41 @@ void TestStatusPoller::clientNotLoggedInReadsNothing()
     p.portState = 255;
     QCOMPARE(p.tick(), QStringList());
     QCOMPARE(p.f.server.poller().countedTicks(), 0); // the unit is polled all the same
+}
+
+// The unit waits hold the thread; lines written to the socket but not yet handed to the system would leave
+// only after the tick, late, and the next tick's lines right behind them.
+void TestStatusPoller::clientHasItsLinesBeforeEachUnitWait()
+{
+    Polling p;
+    QVERIFY(p.start());
+    p.f.server.poller().setCountedTicks(8);
+    const int socket = static_cast<int>(p.client.socket.socketDescriptor());
+    std::mutex seenMutex;
+    QByteArray seenAtPortRequest;
+    QByteArray seenAtTemperatureRequest;
+    // What the client could read when the request reached the unit; the socket is only peeked at.
+    const auto readable = [socket] {
+        char buffer[4096];
+        const ssize_t size = ::recv(socket, buffer, sizeof buffer, MSG_PEEK | MSG_DONTWAIT);
+        return size > 0 ? QByteArray(buffer, size) : QByteArray();
+    };
+    p.unit.setResponder([&](char byte) -> QByteArray {
+        const std::lock_guard lock(seenMutex);
+        if (byte == '=') {
+            seenAtPortRequest = readable();
+            return QByteArray(1, '\x00');
+        }
+        if (byte == '>') {
+            seenAtTemperatureRequest = readable();
+            return QByteArray(1, '\x15');
+        }
+        return {};
+    });
+    QCOMPARE(p.tick(), UnitOnAndZero + QStringList({"[TIME]14:05", "[TEMP]21"}));
+    const std::lock_guard lock(seenMutex);
+    QCOMPARE(seenAtPortRequest, QByteArray("[STATE]UnitOn\r\n"));
+    QVERIFY2(seenAtTemperatureRequest.endsWith("[PORT5]right\r\n[TIME]14:05\r\n"), seenAtTemperatureRequest);
 }
 
 ROOM_TEST_MAIN(TestStatusPoller)

@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "UserFixtures.h"
+#include "UserStoreSetup.h"
 
 // Which stored user a name stands for when a program looks for it, possibly after another program moved it.
 class TestUserAccounts : public QObject
@@ -37,7 +37,7 @@ void TestUserAccounts::findUser()
     QFETCH(QString, name);
     QFETCH(int, hint);
     QFETCH(int, slot);
-    UserWindowSetup u;
+    UserStoreSetup u;
     u.users.ClearUserSlots();
     for (int i = 0; i < names.size(); ++i) {
         if (names[i] != "leer")

@@ -1,8 +1,8 @@
 #include "FakeNetworkProbe.h"
 #include "MessageBoxRecorder.h"
 #include "MockClock.h"
-#include "TestMain.h"
 #include "UserFixtures.h"
+#include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "windows/AdminRegistrationWindow.h"
 #include "windows/MainWindow.h"
@@ -208,5 +208,5 @@ void TestAdminLogin::userMenuOpensTheLogin()
     QVERIFY(m_boxes.isEmpty());
 }
 
-ROOM_TEST_MAIN(TestAdminLogin)
+ROOM_WINDOW_TEST_MAIN(TestAdminLogin)
 #include "tst_adminloginwindow.moc"

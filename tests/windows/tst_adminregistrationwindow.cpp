@@ -1,8 +1,8 @@
 #include "FakeNetworkProbe.h"
 #include "MessageBoxRecorder.h"
 #include "MockClock.h"
-#include "TestMain.h"
 #include "UserFixtures.h"
+#include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "server/ServerCore.h"
 #include "windows/AdminRegistrationWindow.h"
@@ -192,5 +192,5 @@ void TestAdminRegistration::firstStartOpensRegistrationBesideMainWindow()
     QVERIFY(!second.findChild<AdminRegistrationWindow*>());
 }
 
-ROOM_TEST_MAIN(TestAdminRegistration)
+ROOM_WINDOW_TEST_MAIN(TestAdminRegistration)
 #include "tst_adminregistrationwindow.moc"

@@ -1,5 +1,5 @@
 #include "MailFixture.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "windows/MailProgressWindow.h"
 #include "windows/MainWindow.h"
@@ -216,5 +216,5 @@ void TestFrmSendMail::mainWindowOpensIt()
     QCOMPARE(main.findChildren<MailProgressWindow*>().size(), 1);
 }
 
-ROOM_TEST_MAIN(TestFrmSendMail)
+ROOM_WINDOW_TEST_MAIN(TestFrmSendMail)
 #include "tst_mailprogresswindow.moc"

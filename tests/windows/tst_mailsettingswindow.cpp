@@ -2,7 +2,7 @@
 #include "MessageBoxRecorder.h"
 #include "MockClock.h"
 #include "TestFolder.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "config/IniFile.h"
 #include "mail/MailSettings.h"
@@ -194,5 +194,5 @@ void TestMailSettings::mailMenuOpensOneWindow()
     QCOMPARE(IniFile(folder.iniPath()).ReadINI("Server", "SendMail"), QString("localhost"));
 }
 
-ROOM_TEST_MAIN(TestMailSettings)
+ROOM_WINDOW_TEST_MAIN(TestMailSettings)
 #include "tst_mailsettingswindow.moc"

@@ -2,7 +2,7 @@
 #include "MessageBoxRecorder.h"
 #include "MockClock.h"
 #include "TestFolder.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "server/ServerCore.h"
 #include "windows/LcdDisplay.h"
@@ -154,5 +154,5 @@ void TestMainWindow::settingsMenusOpenOneWindowEach()
     QVERIFY(m_boxes.isEmpty());
 }
 
-ROOM_TEST_MAIN(TestMainWindow)
+ROOM_WINDOW_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

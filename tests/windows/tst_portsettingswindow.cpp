@@ -1,5 +1,5 @@
 #include "ServerFixture.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "windows/PortSettingsWindow.h"
 
 #include <QCheckBox>
@@ -96,5 +96,5 @@ void TestPortSettings::startUpOptions()
     QCOMPARE(f.server.ini().ReadINI("AutoConnect", "Config"), QString("False"));
 }
 
-ROOM_TEST_MAIN(TestPortSettings)
+ROOM_WINDOW_TEST_MAIN(TestPortSettings)
 #include "tst_portsettingswindow.moc"

@@ -1,6 +1,6 @@
 #include "MessageBoxRecorder.h"
 #include "ServerFixture.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "windows/RoomSettingsWindow.h"
 
 #include <QLineEdit>
@@ -135,5 +135,5 @@ void TestRoomSettings::defaultButtonStoresNothingUntilAccept()
     QCOMPARE(stored(f, 5), QString("Shutter"));
 }
 
-ROOM_TEST_MAIN(TestRoomSettings)
+ROOM_WINDOW_TEST_MAIN(TestRoomSettings)
 #include "tst_roomsettingswindow.moc"

@@ -1,6 +1,6 @@
 #include "MessageBoxRecorder.h"
-#include "TestMain.h"
 #include "UserFixtures.h"
+#include "WindowTestMain.h"
 
 #include <QSignalSpy>
 
@@ -430,5 +430,5 @@ void TestFrmUser::exitDropsAnUnconfirmedName()
     QCOMPARE(u.slot(2), (QStringList{"leer", "leer", "leer"}));
 }
 
-ROOM_TEST_MAIN(TestFrmUser)
+ROOM_WINDOW_TEST_MAIN(TestFrmUser)
 #include "tst_useradminwindow.moc"

@@ -1,5 +1,5 @@
 #include "MessageBoxRecorder.h"
-#include "TestMain.h"
+#include "WindowTestMain.h"
 #include "UserFixtures.h"
 
 class TestFrmUserEntry : public QObject
@@ -223,5 +223,5 @@ void TestFrmUserEntry::reminderStoresLeerAndAddressFollows()
     QCOMPARE(u.mode(), QString("normal"));
 }
 
-ROOM_TEST_MAIN(TestFrmUserEntry)
-#include "tst_userentry.moc"
+ROOM_WINDOW_TEST_MAIN(TestFrmUserEntry)
+#include "tst_useradminentry.moc"

@@ -1,6 +1,6 @@
 #include "MessageBoxRecorder.h"
-#include "WindowTestMain.h"
 #include "UserFixtures.h"
+#include "WindowTestMain.h"
 
 class TestFrmUserEntry : public QObject
 {

@@ -12,12 +12,14 @@ Q_LOGGING_CATEGORY(lcServer, "roomserver")
 ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clock& clock, const NetworkProbe& probe,
                        const Timing& timing, QObject* parent)
     : QObject(parent), m_view(view), m_clock(clock), m_ini(programFolder + QStringLiteral("/Config.ini")),
-      m_log(programFolder, clock), m_serial(m_ini), m_session(m_transport), m_unit(m_serial),
+      m_log(programFolder, clock), m_serial(m_ini),
+      m_web(WebClientSetup::fromConfig(m_ini, programFolder, m_transport)), m_session(clientSlot()), m_unit(m_serial),
       m_users(m_settings, m_ini), m_ownAddress(probe, view),
       m_mailer(m_ini, m_log, m_session, m_users, m_ownAddress, view, clock),
       m_poller(m_unit, m_session, m_log, clock, view), m_unitLink(m_serial, m_unit, m_poller, m_log, m_ini, view),
-      m_interpreter({m_transport, m_session, m_users, m_loginThrottle, m_mailer, m_unit, m_poller, m_ini, m_log, view}),
-      m_listener(m_transport, m_session, m_interpreter, m_ini, m_log, view)
+      m_interpreter(
+          {clientSlot(), m_session, m_users, m_loginThrottle, m_mailer, m_unit, m_poller, m_ini, m_log, view}),
+      m_listener(clientSlot(), m_session, m_interpreter, m_ini, m_log, view)
 {
     m_unitLink.setIntervals(timing.unitGreetingMs, timing.unitPollMs, timing.unitRetryMs);
     m_mailer.setReplyTickInterval(timing.smtpReplyTickMs);
@@ -66,7 +68,7 @@ void ServerCore::Shutdown()
 {
     m_session.SendToClient(QStringLiteral("[DISCONNECT]due to service work"));
     m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Exit\r\n"));
-    m_transport.close();
+    clientSlot().close();
     if (m_serial.isOpen()) {
         m_unit.SendToUnit(UnitByte::SignOff);
         m_serial.close();

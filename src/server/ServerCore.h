@@ -8,6 +8,7 @@
 #include "protocol/ClientInterpreter.h"
 #include "protocol/ClientListener.h"
 #include "protocol/LoginThrottle.h"
+#include "server/WebClientSetup.h"
 #include "session/ClientSession.h"
 #include "transport/TcpClientTransport.h"
 #include "transport/UnitSerialPort.h"
@@ -43,6 +44,9 @@ public:
     ActionLog& log() { return m_log; }
     UnitSerialPort& serial() { return m_serial; }
     TcpClientTransport& transport() { return m_transport; }
+    // The web client's transport when it is on, else none; the client slot is then shared with it.
+    WebClientTransport* webTransport() { return m_web.transport.get(); }
+    ClientTransport& clientSlot() { return m_web.slot ? *m_web.slot : static_cast<ClientTransport&>(m_transport); }
     ClientSession& session() { return m_session; }
     UnitChannel& unit() { return m_unit; }
     UserDirectory& users() { return m_users; }
@@ -62,6 +66,7 @@ private:
     ActionLog m_log;
     UnitSerialPort m_serial;
     TcpClientTransport m_transport;
+    WebClientSetup m_web;
     ClientSession m_session;
     UnitChannel m_unit;
     UserDirectory m_users;

@@ -1,5 +1,7 @@
 #include "transport/TcpClientTransport.h"
 
+#include "transport/AddressText.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -70,33 +72,14 @@ void TcpClientTransport::accept()
     ++m_connectionId;
     configureConnection(incoming);
     connect(incoming, &QTcpSocket::readyRead, this,
-            [this, incoming] { runHandler(incoming, [this] { emit dataArrival(); }); });
+            [this, incoming] { m_handlers.run(incoming, [this] { emit dataArrival(); }); });
     connect(incoming, &QTcpSocket::disconnected, this,
-            [this, incoming] { runHandler(incoming, [this] { peerGone(); }); });
+            [this, incoming] { m_handlers.run(incoming, [this] { peerGone(); }); });
     // A connection that fails (keepalive probes unanswered, a reset) ends like one the peer closed.
     connect(incoming, &QTcpSocket::stateChanged, this, [this, incoming](QAbstractSocket::SocketState state) {
         if (state == QAbstractSocket::UnconnectedState)
-            runHandler(incoming, [this] { peerGone(); });
+            m_handlers.run(incoming, [this] { peerGone(); });
     });
-}
-
-void TcpClientTransport::runHandler(QTcpSocket* connection, const std::function<void()>& handler)
-{
-    ++m_runningHandlers[connection];
-    handler();
-    if (--m_runningHandlers[connection] > 0)
-        return;
-    m_runningHandlers.remove(connection);
-    if (m_disposeWhenIdle.remove(connection))
-        connection->deleteLater();
-}
-
-void TcpClientTransport::dispose(QTcpSocket* connection)
-{
-    if (m_runningHandlers.contains(connection))
-        m_disposeWhenIdle.insert(connection);
-    else
-        connection->deleteLater();
 }
 
 void TcpClientTransport::configureConnection(QTcpSocket* connection)
@@ -121,10 +104,7 @@ QString TcpClientTransport::peerAddress() const
 {
     if (!m_connection)
         return {};
-    const QHostAddress address = m_connection->peerAddress();
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4).toString() : address.toString();
+    return addressText(m_connection->peerAddress());
 }
 
 QByteArray TcpClientTransport::takeReceived()
@@ -192,5 +172,5 @@ void TcpClientTransport::dropConnection()
             connection->readAll();
     }
     connection->abort();
-    dispose(connection);
+    m_handlers.dispose(connection);
 }

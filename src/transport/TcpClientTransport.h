@@ -1,14 +1,11 @@
 #pragma once
 
 #include "transport/ClientTransport.h"
+#include "transport/ConnectionHandlers.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QString>
-
-#include <functional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -56,16 +53,10 @@ private:
     void configureConnection(QTcpSocket* connection);
     // Reports the end of the current connection once, however it was noticed.
     void peerGone();
-    // Runs a handler of the connection's signals. A handler may let events run (the login scan, a mail's
-    // reply wait), and a close that comes in meanwhile must not delete the socket under the code that
-    // returns into it: a dropped socket goes only when none of its handlers is running any more.
-    void runHandler(QTcpSocket* connection, const std::function<void()>& handler);
-    void dispose(QTcpSocket* connection);
 
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_connection;
     quint64 m_connectionId = 0;
     quint64 m_reportedGone = 0;
-    QHash<QTcpSocket*, int> m_runningHandlers;
-    QSet<QTcpSocket*> m_disposeWhenIdle;
+    ConnectionHandlers m_handlers;
 };

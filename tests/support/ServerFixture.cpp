@@ -7,8 +7,16 @@
 #include <QDir>
 #include <QTest>
 
-ServerFixture::ServerFixture(const Timing& timing, const QDateTime& now)
-    : clock(now), server(folder.path(), view, clock, probe, timing)
+ServerFixture::InitialConfig::InitialConfig(const TestFolder& folder, const QByteArray& config)
+{
+    if (!config.isEmpty())
+        folder.writeFile(QStringLiteral("Config.ini"), config);
+}
+
+ServerFixture::ServerFixture(const Timing& timing, const QDateTime& now) : ServerFixture(QByteArray(), timing, now) {}
+
+ServerFixture::ServerFixture(const QByteArray& config, const Timing& timing, const QDateTime& now)
+    : m_initialConfig(folder, config), clock(now), server(folder.path(), view, clock, probe, timing)
 {
     server.listener().setPort(0);
 }

@@ -18,6 +18,9 @@ class ServerFixture
 {
 public:
     explicit ServerFixture(const Timing& timing = Timing(), const QDateTime& now = MockClock().now());
+    // With Config.ini holding config before the core is built, for what the core reads then.
+    explicit ServerFixture(const QByteArray& config, const Timing& timing = Timing(),
+                           const QDateTime& now = MockClock().now());
 
     // Every wait a few milliseconds long, for tests that count ticks or steps instead of waiting them out.
     static Timing quickTiming();
@@ -32,6 +35,14 @@ public:
     bool loggedInClient(TestClient& client);
 
     TestFolder folder;
+
+private:
+    struct InitialConfig
+    {
+        InitialConfig(const TestFolder& folder, const QByteArray& config);
+    } m_initialConfig;
+
+public:
     MockClock clock;
     FakeNetworkProbe probe;
     RecordingView view;

@@ -1,0 +1,324 @@
+#include "transport/WebClientTransport.h"
+
+#include "platform/Windows1252.h"
+#include "transport/AddressText.h"
+#include "transport/TlsFiles.h"
+#include "transport/WebPage.h"
+
+#include <QHttpServer>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <QWebSocket>
+
+Q_LOGGING_CATEGORY(lcWebClient, "roomserver")
+
+namespace {
+
+// A page of another site must not drive the room with the browser of someone who can reach the server.
+// Clients that are no browsers send no origin.
+bool fromOwnPage(const QWebSocket& socket)
+{
+    const QString origin = socket.origin();
+    if (origin.isEmpty())
+        return true;
+    const QUrl page(origin);
+    const QUrl requested = socket.requestUrl();
+    return !page.host().isEmpty() && page.host().compare(requested.host(), Qt::CaseInsensitive) == 0 &&
+           page.port(-1) == requested.port(-1);
+}
+
+} // namespace
+
+WebClientTransport::WebClientTransport(const QString& certificateFile, const QString& keyFile, QObject* parent)
+    : ClientTransport(parent), m_certificateFile(certificateFile), m_keyFile(keyFile)
+{
+    m_http = new QHttpServer(this);
+    WebPage::serve(*m_http);
+    connect(m_http, &QHttpServer::newWebSocketConnection, this, &WebClientTransport::takeWebSockets);
+    connect(&m_ping, &QTimer::timeout, this, &WebClientTransport::keepAlive);
+}
+
+WebClientTransport::~WebClientTransport()
+{
+    // The web sockets go before the listeners that own their connections.
+    qDeleteAll(findChildren<QWebSocket*>(Qt::FindDirectChildrenOnly));
+}
+
+void WebClientTransport::setTiming(const Timing& timing)
+{
+    m_timing = timing;
+    m_connections.setLifetimeMs(timing.pageConnectionLifetimeMs);
+}
+
+WebClientTransport::State WebClientTransport::state() const
+{
+    if (m_connection)
+        return m_connection->state() == QAbstractSocket::ConnectedState ? State::Connected : State::Closing;
+    return m_accepting ? State::Listening : State::Closed;
+}
+
+void WebClientTransport::note(const QString& text)
+{
+    // Once per change: the port is opened again after every client.
+    if (text == m_lastNote)
+        return;
+    m_lastNote = text;
+    if (!text.isEmpty())
+        qCWarning(lcWebClient).noquote() << text;
+}
+
+QTcpServer* WebClientTransport::listenerFor(const std::optional<QSslConfiguration>& tls)
+{
+    if (!tls) {
+        if (!m_plainListener)
+            m_plainListener = new PlainWebListener(m_connections, this);
+        return m_plainListener;
+    }
+    if (!m_tlsListener)
+        m_tlsListener = new TlsWebListener(m_connections, this);
+    m_tlsListener->setSslConfiguration(*tls);
+    return m_tlsListener;
+}
+
+bool WebClientTransport::listen(quint16 port, QString* error)
+{
+    close();
+    std::optional<QSslConfiguration> tls;
+    if (m_certificateFile.isEmpty() || m_keyFile.isEmpty()) {
+        note(QStringLiteral("the web client is served over plain HTTP; set Certificate and Key of [Web] in "
+                            "Config.ini for HTTPS"));
+    } else {
+        QString problem;
+        tls = TlsFiles::serverConfiguration(m_certificateFile, m_keyFile, &problem);
+        note(tls ? QString() : QStringLiteral("the web client is served over plain HTTP, not HTTPS: ") + problem);
+    }
+    QTcpServer* listener = listenerFor(tls);
+    // IPv4 as the TCP transport, so that the log shows every client's address in one form.
+    if (!listener->listen(QHostAddress::AnyIPv4, port)) {
+        if (error)
+            *error = QStringLiteral("web port %1: %2").arg(port).arg(listener->errorString());
+        return false;
+    }
+    if (!m_http->servers().contains(listener))
+        m_http->bind(listener);
+    m_listener = listener;
+    m_secure = tls.has_value();
+    m_accepting = true;
+    return true;
+}
+
+quint16 WebClientTransport::localPort() const
+{
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+void WebClientTransport::takeWebSockets()
+{
+    while (m_http->hasPendingWebSocketConnections()) {
+        QWebSocket* socket = m_http->nextPendingWebSocketConnection().release();
+        socket->setParent(this);
+        m_connections.upgraded(socket->peerAddress(), socket->peerPort());
+        socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
+        if (fromOwnPage(*socket) && m_accepting && !m_pending && !m_connection) {
+            offer(socket);
+            continue;
+        }
+        // Turned away once the web socket has dealt with what came with the upgrade.
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket] {
+                if (!fromOwnPage(*socket))
+                    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("foreign origin"));
+                else
+                    socket->sendTextMessage(busyMessage());
+                letGo(socket);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void WebClientTransport::offer(QWebSocket* socket)
+{
+    m_pending = socket;
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& message) { m_handlers.run(socket, [&] { arrived(socket, message); }); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket] {
+        // The protocol is text; whoever sends bytes is no page of ours.
+        m_handlers.run(socket, [&] {
+            socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("text only"));
+        });
+    });
+    connect(socket, &QWebSocket::pong, this, [this, socket] {
+        if (socket == m_connection)
+            m_lastHeard.restart();
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        m_handlers.run(socket, [&] {
+            if (socket == m_connection) {
+                peerGone();
+            } else if (socket == m_pending) {
+                m_pending = nullptr;
+                letGo(socket);
+            }
+        });
+    });
+    emit connectionRequest();
+}
+
+void WebClientTransport::accept()
+{
+    QWebSocket* incoming = m_pending;
+    m_pending = nullptr;
+    m_accepting = false;
+    dropConnection();
+    if (!incoming)
+        return;
+    m_connection = incoming;
+    ++m_connectionId;
+    m_lastHeard.start();
+    m_ping.start(m_timing.pingIntervalMs);
+    if (!m_received.isEmpty())
+        QMetaObject::invokeMethod(this, &ClientTransport::dataArrival, Qt::QueuedConnection);
+}
+
+void WebClientTransport::arrived(QWebSocket* socket, const QString& message)
+{
+    if (socket != m_connection && socket != m_pending)
+        return;
+    if (socket == m_connection)
+        m_lastHeard.restart();
+    if (message.isEmpty())
+        return; // no arrival at all over TCP
+    const QByteArray bytes = Windows1252::encode(message);
+    if (m_receivedBytes + bytes.size() > MaxBufferedBytes) {
+        if (socket == m_connection)
+            hangUp();
+        else
+            socket->abort();
+        return;
+    }
+    m_received.append(bytes);
+    m_receivedBytes += bytes.size();
+    if (socket == m_connection)
+        emit dataArrival();
+}
+
+QString WebClientTransport::peerAddress() const
+{
+    if (!m_connection)
+        return {};
+    return addressText(m_connection->peerAddress());
+}
+
+QByteArray WebClientTransport::takeReceived()
+{
+    if (m_received.isEmpty())
+        return {};
+    const QByteArray oldest = m_received.takeFirst();
+    m_receivedBytes -= oldest.size();
+    return oldest;
+}
+
+void WebClientTransport::send(const QByteArray& bytes)
+{
+    if (state() != State::Connected)
+        return;
+    m_unsentLine += bytes;
+    qsizetype end;
+    while ((end = m_unsentLine.indexOf("\r\n")) >= 0) {
+        m_connection->sendTextMessage(Windows1252::decode(m_unsentLine.left(end)));
+        m_unsentLine.remove(0, end + 2);
+    }
+    if (m_unsentLine.size() > MaxMessageBytes || m_connection->bytesToWrite() > MaxBufferedBytes)
+        hangUp(); // a browser that does not read
+}
+
+void WebClientTransport::flush()
+{
+    if (m_connection)
+        m_connection->flush();
+}
+
+void WebClientTransport::keepAlive()
+{
+    if (state() != State::Connected)
+        return;
+    if (m_lastHeard.hasExpired(m_timing.silentLimitMs))
+        hangUp();
+    else
+        m_connection->ping();
+}
+
+void WebClientTransport::peerGone()
+{
+    if (m_reportedGone == m_connectionId)
+        return;
+    m_reportedGone = m_connectionId;
+    m_ping.stop();
+    emit closedByPeer();
+}
+
+void WebClientTransport::hangUp()
+{
+    if (!m_connection)
+        return;
+    m_connection->disconnect(this);
+    m_connection->abort();
+    // Reported from the event loop: the sender is in the middle of its own work.
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection = m_connectionId] {
+            if (m_connectionId == connection)
+                peerGone();
+        },
+        Qt::QueuedConnection);
+}
+
+void WebClientTransport::letGo(QWebSocket* socket)
+{
+    socket->disconnect(this);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        m_handlers.dispose(socket);
+        return;
+    }
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { m_handlers.dispose(socket); });
+    socket->flush();
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->close();
+    QTimer::singleShot(m_timing.closeGraceMs, socket, [socket] { socket->abort(); });
+}
+
+void WebClientTransport::clearBuffers()
+{
+    m_received.clear();
+    m_receivedBytes = 0;
+    m_unsentLine.clear();
+}
+
+void WebClientTransport::dropConnection()
+{
+    m_ping.stop();
+    if (!m_connection)
+        return;
+    clearBuffers();
+    QWebSocket* connection = m_connection;
+    m_connection = nullptr;
+    ++m_connectionId;
+    letGo(connection);
+}
+
+void WebClientTransport::close()
+{
+    m_accepting = false;
+    if (QWebSocket* pending = m_pending) {
+        m_pending = nullptr;
+        pending->abort();
+        letGo(pending);
+    }
+    dropConnection();
+    clearBuffers();
+    if (m_listener)
+        m_listener->close();
+    m_connections.abortPageConnections();
+}

@@ -1,0 +1,315 @@
+#include "BrowserSocket.h"
+#include "PseudoTerminal.h"
+#include "ServerFixture.h"
+#include "SmtpSink.h"
+#include "TestMain.h"
+#include "ThrowawayCertificate.h"
+#include "ToyUnit.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString Name = QStringLiteral("Jürgen");
+const QString Password = QStringLiteral("Geheim");
+
+// A hosting server with the web client on a free port and one user whose name has an umlaut.
+struct WebRoom
+{
+    ServerFixture f;
+
+    explicit WebRoom(const QByteArray& otherSections = {}, const QByteArray& webKeys = {},
+                     const Timing& timing = Timing())
+        : f("[Web]\r\nEnabled=True\r\nPort=0\r\n" + webKeys + otherSections, timing)
+    {
+        if (webKeys.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web client is served over plain HTTP"));
+        f.addUser(1, Name, Password, QStringLiteral("juergen@example.org"));
+        f.startHosting();
+    }
+    quint16 webPort() { return f.server.webTransport()->localPort(); }
+    bool listeningAgain()
+    {
+        return QTest::qWaitFor([this] { return f.server.clientSlot().state() == ClientTransport::State::Listening; },
+                               3000);
+    }
+};
+
+} // namespace
+
+class TestWebClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void offUnlessEnabled_data();
+    void offUnlessEnabled();
+    void loginSendsLabelsInUmlauts();
+    void refusedLoginIsLoggedWithBrowsersAddress();
+    void commandsReachTheUnit_data();
+    void commandsReachTheUnit();
+    void statusComesLive();
+    void webClientHoldsSlotAgainstTcp();
+    void tcpClientHoldsSlotAgainstWeb();
+    void secondBrowserIsTurnedAway();
+    void browserLeavingDuringLoginScan();
+    void loginDeadlineClosesIdleBrowser();
+    void loginDataRequest();
+    void shutdownTellsTheBrowser();
+    void servedOverTlsWithThrowawayCertificate();
+};
+
+void TestWebClient::offUnlessEnabled_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::newRow("no section") << QByteArray();
+    QTest::newRow("lower-case true") << QByteArray("[Web]\r\nEnabled=true\r\nPort=0\r\n");
+    QTest::newRow("False") << QByteArray("[Web]\r\nEnabled=False\r\n");
+}
+
+void TestWebClient::offUnlessEnabled()
+{
+    QFETCH(QByteArray, config);
+    ServerFixture f(config);
+    QCOMPARE(f.server.webTransport(), nullptr);
+    QCOMPARE(&f.server.clientSlot(), static_cast<ClientTransport*>(&f.server.transport()));
+    f.startHosting();
+    TestClient client;
+    QVERIFY(client.connectTo(f.port()));
+}
+
+void TestWebClient::loginSendsLabelsInUmlauts()
+{
+    WebRoom room("[RoomConfiguration]\r\nPort1=K\xFC"
+                 "che\r\nPort2=Flur\r\nPort3=Bad\r\nPort4=Gro\xDF"
+                 "e Lampe\r\nPort5=Rollladen\r\nPort6=Fenster\r\n");
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    browser.send("[AUTHORIZE]" + Name + ',' + Password);
+    QCOMPARE(browser.readMessages(7),
+             (QStringList{"[AUTHORIZE]", "[LABEL_PORT1]Küche", "[LABEL_PORT2]Flur", "[LABEL_PORT3]Bad",
+                          "[LABEL_PORT4]Große Lampe", "[LABEL_PORT5]Rollladen", "[LABEL_PORT6]Fenster"}));
+    QVERIFY(room.f.server.session().loggedIn());
+    QCOMPARE(room.f.view.clientFrameCaption, "Client Messages - Connected to 127.0.0.1 (User: " + Name + ")");
+    const QByteArray log = room.f.log();
+    QVERIFY(log.contains("Server         Connection Request by Client with IP: 127.0.0.1"));
+    QVERIFY(log.contains("Server         User J\xFCrgen logged in"));
+    // Nothing the server sends is a line of its own: the CR LF ends the message.
+    QVERIFY(browser.messagesWithin(50).isEmpty());
+}
+
+void TestWebClient::refusedLoginIsLoggedWithBrowsersAddress()
+{
+    WebRoom room;
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    browser.send("[SWITCH1]on\r\n");
+    QCOMPARE(browser.readMessages(1), QStringList{"[ERROR]Unknown Command! Login first!"});
+    browser.send("[AUTHORIZE]" + Name + ",geheim");
+    QCOMPARE(browser.readMessages(1), QStringList{"[ERROR]Unknown User or Password"});
+    QVERIFY(room.f.log().contains("Server         Login refused from 127.0.0.1, user: J\xFCrgen"));
+    browser.socket.close();
+    QVERIFY(room.listeningAgain());
+    QVERIFY(room.f.log().contains("Client         User "));
+}
+
+void TestWebClient::commandsReachTheUnit_data()
+{
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QByteArray>("unitBytes");
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("switch 1 on") << QStringList{"[SWITCH1]on\r\n"} << QByteArray("0") << QStringList();
+    QTest::newRow("motor 2 left") << QStringList{"[MOTOR2]left\r\n"} << QByteArray("9") << QStringList();
+    QTest::newRow("two lines in one message")
+        << QStringList{"[SWITCH2]on\r\n[SWITCH3]OFF\r\n"} << QByteArray("25") << QStringList();
+    QTest::newRow("one line in each message")
+        << QStringList{"[MOTOR1]right\r\n", "[RESET]\r\n"} << QByteArray(";?") << QStringList();
+    QTest::newRow("no line end") << QStringList{"[SWITCH4]on"} << QByteArray() << QStringList();
+    // Each message is an arrival of its own: the line end alone is an empty line, not the end of the last.
+    QTest::newRow("line end in the next message")
+        << QStringList{"[SWITCH4]on", "\r\n"} << QByteArray() << QStringList{"Unknown Command."};
+    QTest::newRow("an umlaut is no argument") << QStringList{"[SWITCH1]än\r\n"} << QByteArray() << QStringList();
+}
+
+void TestWebClient::commandsReachTheUnit()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(QByteArray, unitBytes);
+    QFETCH(QStringList, answers);
+    PseudoTerminal unit;
+    WebRoom room("[Config]\r\nCOM=1\r\nDevice1=" + unit.devicePath().toUtf8() + "\r\n");
+    room.f.server.serial().setPortNumber(1);
+    QString error;
+    QVERIFY2(room.f.server.serial().open(&error), qPrintable(error));
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    QVERIFY(browser.login(Name, Password));
+    for (const QString& message : messages)
+        browser.send(message);
+    // The answer to a last command tells when the server has dealt with those before it.
+    browser.send("[DISCONNECT]\r\n");
+    QCOMPARE(browser.readUntil("[DISCONNECT]"), answers + QStringList{"[DISCONNECT]"});
+    QCOMPARE(unit.readAvailable(200), unitBytes);
+    QCOMPARE(room.f.server.poller().resetPending(), unitBytes.contains('?'));
+}
+
+void TestWebClient::statusComesLive()
+{
+    ToyUnit unit;
+    WebRoom room("[Config]\r\nCOM=1\r\nDevice1=" + unit.terminal.devicePath().toUtf8() + "\r\n", {},
+                 ServerFixture::quickTiming());
+    room.f.server.unitLink().toggleUnitLink();
+    QTRY_VERIFY(room.f.server.unitLink().unitConnected());
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    // Status lines go to whoever is connected, so they may come before the answer to the login.
+    browser.send("[AUTHORIZE]" + Name + ',' + Password);
+    QVERIFY(browser.readUntil("[LABEL_PORT6]").contains("[AUTHORIZE]"));
+    const QStringList tick = browser.readUntil("[PORT5]right");
+    QVERIFY2(tick.contains("[STATE]UnitOn") && tick.contains("[PORT1]off") && tick.contains("[PORT6]left"),
+             qPrintable(tick.join(' ')));
+    browser.send("[SWITCH1]on\r\n[MOTOR1]left\r\n");
+    const QStringList later = browser.readUntil("[PORT5]left");
+    QVERIFY2(later.contains("[PORT1]on"), qPrintable(later.join(' ')));
+    QCOMPARE(unit.commands(), QByteArray("0:"));
+}
+
+void TestWebClient::webClientHoldsSlotAgainstTcp()
+{
+    WebRoom room;
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    QVERIFY(browser.login(Name, Password));
+    TestClient refused;
+    QVERIFY(!refused.connectTo(room.f.port()));
+    // The page is still served meanwhile.
+    QCOMPARE(fetchPage(room.webPort(), "/").status, 200);
+    browser.send("[DISCONNECT]\r\n");
+    QCOMPARE(browser.readMessages(1), QStringList{"[DISCONNECT]"});
+    browser.socket.close();
+    QVERIFY(room.listeningAgain());
+    QVERIFY(room.f.log().contains("Client         User J\xFCrgen logged off"));
+    TestClient next;
+    QVERIFY(next.connectTo(room.f.port()));
+    QVERIFY(next.login(Name, Password));
+}
+
+void TestWebClient::tcpClientHoldsSlotAgainstWeb()
+{
+    WebRoom room;
+    TestClient client;
+    QVERIFY(client.connectTo(room.f.port()));
+    QVERIFY(client.login(Name, Password));
+    BrowserSocket refused;
+    QVERIFY(!refused.open(room.webPort()));
+    client.close();
+    QVERIFY(room.listeningAgain());
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    QVERIFY(browser.login(Name, Password));
+    QCOMPARE(room.f.log().count("Connection Request by Client with IP: 127.0.0.1"), 2);
+}
+
+void TestWebClient::secondBrowserIsTurnedAway()
+{
+    WebRoom room;
+    BrowserSocket first;
+    QVERIFY(first.open(room.webPort()));
+    BrowserSocket second;
+    QVERIFY(second.open(room.webPort())); // the socket opens, to be told why it closes
+    QCOMPARE(second.readMessages(1), QStringList{"[DISCONNECT]Another client is connected"});
+    QVERIFY(second.waitForClose());
+    // The first, not logged in yet when the second came, goes on undisturbed.
+    QVERIFY(first.login(Name, Password));
+    BrowserSocket third;
+    QVERIFY(third.open(room.webPort()));
+    QCOMPARE(third.readMessages(1), QStringList{"[DISCONNECT]Another client is connected"});
+    QVERIFY(third.waitForClose());
+    first.send("[DISCONNECT]\r\n");
+    QCOMPARE(first.readMessages(1), QStringList{"[DISCONNECT]"});
+    QCOMPARE(room.f.log().count("Connection Request by Client"), 1);
+}
+
+void TestWebClient::browserLeavingDuringLoginScan()
+{
+    WebRoom room;
+    for (int slot = 2; slot <= 16; ++slot)
+        room.f.addUser(slot, QStringLiteral("User%1").arg(slot), QStringLiteral("pw"), QString());
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    // The scan lets events run between the slots; the close comes in among them.
+    browser.send("[AUTHORIZE]nobody,wrong");
+    browser.socket.abort();
+    QVERIFY(room.listeningAgain());
+    BrowserSocket next;
+    QVERIFY(next.open(room.webPort()));
+    QVERIFY(next.login(Name, Password));
+}
+
+void TestWebClient::loginDeadlineClosesIdleBrowser()
+{
+    WebRoom room("[Config]\r\nLoginTimeout=2\r\n");
+    room.f.server.listener().setLoginTimeoutSecondMs(100);
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    QVERIFY(browser.waitForClose(2000));
+    QVERIFY(room.listeningAgain());
+    TestClient next;
+    QVERIFY(next.connectTo(room.f.port()));
+}
+
+void TestWebClient::loginDataRequest()
+{
+    WebRoom room;
+    SmtpSink sink;
+    QVERIFY2(sink.isListening(), qPrintable(sink.errorText()));
+    room.f.server.ini().WriteINI("Server", sink.address(), "SendMail");
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    browser.send("[AUTHORIZE]juergen@example.org");
+    QCOMPARE(browser.readUntil("[DISCONNECT]Mail sent", 10000),
+             (QStringList{"[MAILER]Sending mail....", "[MAILER]Mail sent", "[DISCONNECT]Mail sent"}));
+    const QList<SmtpSink::Message> messages = sink.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].rcptTos, QStringList{"juergen@example.org"});
+    QVERIFY(messages[0].data.contains("Geheim"));
+    QVERIFY(!room.f.server.session().loggedIn());
+}
+
+void TestWebClient::shutdownTellsTheBrowser()
+{
+    WebRoom room;
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    QVERIFY(browser.login(Name, Password));
+    room.f.server.Shutdown();
+    QCOMPARE(browser.readMessages(1), QStringList{"[DISCONNECT]due to service work"});
+    QVERIFY(browser.waitForClose());
+    QCOMPARE(room.f.server.clientSlot().state(), ClientTransport::State::Closed);
+}
+
+void TestWebClient::servedOverTlsWithThrowawayCertificate()
+{
+    QTemporaryDir keys;
+    ThrowawayCertificate certificate;
+    QString error;
+    if (!certificate.make(keys.path(), &error))
+        QSKIP(qPrintable("no throwaway certificate: " + error));
+    WebRoom room({}, "Certificate=" + certificate.certificateFile().toUtf8() +
+                         "\r\nKey=" + certificate.keyFile().toUtf8() + "\r\n");
+    QVERIFY(room.f.server.webTransport()->secure());
+    const PageAnswer page = fetchPage(room.webPort(), "/", certificate.trusting());
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.body.contains("Room control"));
+    BrowserSocket plain;
+    QVERIFY(!plain.open(room.webPort()));
+    QVERIFY(room.listeningAgain());
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort(), {}, certificate.trusting()));
+    QVERIFY(browser.login(Name, Password));
+    QVERIFY(room.f.log().contains("Server         User J\xFCrgen logged in"));
+}
+
+ROOM_TEST_MAIN(TestWebClient)
+#include "tst_webclient.moc"

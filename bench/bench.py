@@ -159,7 +159,11 @@ class Client:
 
 
 def measure_polling(room, client, seconds):
+    """CPU share, the tick periods at the client, the periods of the port requests ("=") at the unit, and for
+    each tick how long after its request the client got its "[STATE]UnitOn" (sent before the request)."""
     client.drain()
+    while not room.sim_lines.empty():
+        room.sim_lines.get_nowait()
     pid = room.server.pid
     cpu0, wall0 = cpu_seconds(pid), time.monotonic()
     ticks = []
@@ -172,8 +176,24 @@ def measure_polling(room, client, seconds):
         if line == "[STATE]UnitOn":
             ticks.append(stamp)
     share = (cpu_seconds(pid) - cpu0) / (time.monotonic() - wall0) * 100
+    requests = []
+    while not room.sim_lines.empty():
+        stamp, line = room.sim_lines.get_nowait()
+        if line.startswith("recv 0x3D"):
+            requests.append(stamp)
     periods = [(b - a) * 1000 for a, b in zip(ticks, ticks[1:])]
-    return share, periods
+    request_periods = [(b - a) * 1000 for a, b in zip(requests, requests[1:])]
+    lags = []
+    for tick in ticks:
+        same_tick = [r for r in requests if abs(r - tick) < 0.1]
+        if same_tick:
+            lags.append((tick - same_tick[0]) * 1000)
+    return share, periods, request_periods, lags
+
+
+def late_then_early(periods, off_ms=10):
+    """Pairs of periods, one longer than 250 ms by more than off_ms and the next shorter by as much."""
+    return sum(1 for a, b in zip(periods, periods[1:]) if a > 250 + off_ms and b < 250 - off_ms)
 
 
 def measure_latency(room, client, count):
@@ -258,10 +278,16 @@ def main():
         room.start_server()
         client = Client()
         client.login()
-        share, periods = measure_polling(room, client, args.polling_seconds)
-        results.update(cpu_share_percent=share, tick_median_ms=statistics.median(periods), tick_p99_ms=percentile(periods, 0.99))
+        share, periods, request_periods, lags = measure_polling(room, client, args.polling_seconds)
+        results.update(cpu_share_percent=share, tick_median_ms=statistics.median(periods), tick_p99_ms=percentile(periods, 0.99),
+                       tick_pairs=late_then_early(periods), request_p99_ms=percentile(request_periods, 0.99),
+                       request_pairs=late_then_early(request_periods), unit_on_lag_median_ms=statistics.median(lags),
+                       unit_on_lag_max_ms=max(lags))
         rows.append(("server CPU while polling, %d s" % args.polling_seconds, "%.2f %% of one core" % share, "< 2 %"))
         rows.append(("tick period seen by the client, median / p99", "%.1f / %.1f ms" % (results["tick_median_ms"], results["tick_p99_ms"]), "250 +- 10 ms"))
+        rows.append(("late-then-early tick pairs (10 ms): at the client / at the unit", "%d / %d of %d" % (results["tick_pairs"], results["request_pairs"], len(periods)), ""))
+        rows.append(("port request period at the unit, p99", "%.1f ms" % results["request_p99_ms"], ""))
+        rows.append(("[STATE]UnitOn at the client after its tick's request, median / max", "%.1f / %.1f ms" % (results["unit_on_lag_median_ms"], results["unit_on_lag_max_ms"]), ""))
 
         latencies = measure_latency(room, client, args.commands)
         results.update(latency_median_ms=statistics.median(latencies), latency_p99_ms=percentile(latencies, 0.99), latency_max_ms=max(latencies))

@@ -17,6 +17,13 @@ cmake --build --preset fuzz -j2 >/dev/null
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || mapfile -t targets <build-fuzz/tests/fuzz/fuzz-targets.txt
+# Resident memory grows under AddressSanitizer, not in our code: its quarantine (256 MB of freed blocks held
+# back to catch late use) and its depot of allocation stacks. fuzz_userlogin, inputs 1,500 to 20,000: 442 to
+# 559 MB with ASan's defaults, 35 MB flat without ASan, 43 to 44 MB with neither quarantine nor stacks. A 16 MB
+# quarantine, still the frees of many inputs, bounds it: 80 to 100 MB, 125 MB at 54,000 inputs. The rest, under
+# 1 KB per input and slowing, is the stack depot; malloc_context_size=0 would stop it but empty the stacks of a
+# use-after-free report.
+export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # The targets rewrite Config.ini and the settings store for every input: on tmpfs that costs no disk sync.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm

@@ -1,11 +1,14 @@
 #include "config/IniFile.h"
 
 #include "config/ProfileText.h"
+#include "platform/Diagnostics.h"
 
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unistd.h>
 
@@ -32,19 +35,36 @@ std::optional<QByteArray> readWhole(const QString& path)
     }
 }
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 // Replaces the file only by a completely written copy: a full disk or a crash leaves the old one whole.
-void writeWhole(const QString& path, const QByteArray& content)
+// Nothing when that worked, else why not.
+std::optional<QString> writeWhole(const QString& path, const QByteArray& content)
 {
     QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
     if (!temp.open())
-        return;
-    if (temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
-        return;
+        return QStringLiteral("cannot create a file beside it: ") + temp.errorString();
+    if (temp.write(content) != content.size() || !temp.flush())
+        return QStringLiteral("cannot write: ") + temp.errorString();
+    if (::fsync(temp.handle()) != 0)
+        return QStringLiteral("cannot write: ") + systemError();
     const QFile old(path);
     temp.setPermissions(old.exists() ? old.permissions()
                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
-        temp.setAutoRemove(false);
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return QStringLiteral("cannot replace it: ") + systemError();
+    temp.setAutoRemove(false);
+    return std::nullopt;
+}
+
+// Path, key and section go out quoted, control characters escaped: none can break the journal's line.
+void warnNotWritten(const QString& path, const QString& key, const QString& section, const QString& why)
+{
+    qCWarning(lcConfig).nospace() << path << ": key " << key << " in section " << section << " not written, "
+                                  << qUtf8Printable(why);
 }
 
 } // namespace
@@ -70,13 +90,25 @@ void IniFile::WriteINI(const QString& key, const QString& value, const QString& 
     QByteArray old;
     if (QFile::exists(m_path)) {
         std::optional<QByteArray> content = readWhole(m_path);
-        if (!content)
-            return; // never replace a file we could not read with one that lacks its content
+        if (!content) {
+            // never replace a file we could not read with one that lacks its content
+            warnNotWritten(m_path, key, section, QStringLiteral("the file cannot be read or is over 1 MiB"));
+            return;
+        }
         old = std::move(*content);
     }
     const std::optional<QByteArray> updated = ProfileText(old).withValue(key, value, section);
-    // A file grown over the bound could not be read any more; an unchanged one needs no write.
-    if (!updated || updated->size() > MaxFileSize || *updated == old)
+    if (!updated) {
+        warnNotWritten(m_path, key, section, QStringLiteral("key or section cannot stand in a line of their own"));
         return;
-    writeWhole(m_path, *updated);
+    }
+    // A file grown over the bound could not be read any more; an unchanged one needs no write.
+    if (updated->size() > MaxFileSize) {
+        warnNotWritten(m_path, key, section, QStringLiteral("the file would grow over 1 MiB"));
+        return;
+    }
+    if (*updated == old)
+        return;
+    if (const std::optional<QString> failure = writeWhole(m_path, *updated))
+        warnNotWritten(m_path, key, section, *failure);
 }

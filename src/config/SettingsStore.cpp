@@ -1,5 +1,7 @@
 #include "config/SettingsStore.h"
 
+#include "platform/Diagnostics.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,13 @@ void createPrivately(const QString& path)
     }
 }
 
+// Path and key go out quoted, control characters escaped: neither can break the journal's line.
+void warnNotWritten(const QString& path, const QString& section, const QString& key, const char* why)
+{
+    qCWarning(lcConfig).nospace() << "settings store " << path << ": " << storeKey(section, key) << " not written, "
+                                  << why;
+}
+
 bool restrict(const QString& path, QFile::Permissions allowed)
 {
     const QFileInfo info(path);
@@ -69,10 +78,16 @@ QString SettingsStore::GetSetting(const QString& section, const QString& key) co
 void SettingsStore::SaveSetting(const QString& section, const QString& key, const QString& value)
 {
     createPrivately(filePath());
-    if (!isReadable())
-        return; // a store we cannot read is left as it is rather than overwritten
+    if (!isReadable()) {
+        // a store we cannot read is left as it is rather than overwritten
+        warnNotWritten(filePath(), section, key, "the store is unreadable or damaged");
+        return;
+    }
     QSettings store = openStore();
     store.setValue(storeKey(section, key), value);
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        warnNotWritten(store.fileName(), section, key, "the store cannot be written");
 }
 
 bool SettingsStore::isReadable() const

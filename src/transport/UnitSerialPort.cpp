@@ -1,6 +1,7 @@
 #include "transport/UnitSerialPort.h"
 
 #include "config/IniFile.h"
+#include "platform/Diagnostics.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -8,7 +9,15 @@
 UnitSerialPort::UnitSerialPort(const IniFile& ini, QObject* parent) : QObject(parent), m_ini(ini)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ResourceError && m_port.isOpen())
+        // A failed open reaches the caller, and a wait that times out is no failure; the rest nobody else hears.
+        if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !m_port.isOpen())
+            return;
+        // A hung-up line (an adapter pulled, the other end of a pty closed) fails writes with a resource error
+        // and reads with end-of-file, which comes as a read error and again at every turn of the event loop.
+        const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+        qCWarning(lcUnit).nospace() << "serial port Com" << m_portNumber << " " << devicePath() << ": "
+                                    << qUtf8Printable(m_port.errorString()) << (lost ? ", taken as lost" : "");
+        if (lost)
             emit deviceLost();
     });
 }

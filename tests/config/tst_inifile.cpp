@@ -1,10 +1,13 @@
 #include "TestFolder.h"
 #include "TestMain.h"
+#include "WarningRecorder.h"
 #include "config/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -43,6 +46,8 @@ private slots:
     void textIsWindows1252OnDisk();
     void unreadableFileGivesEmptyValues();
     void failedWriteLeavesFileIntact();
+    void failedWriteIsReported_data();
+    void failedWriteIsReported();
     void writeKeepsValuesOfOtherKeys_data();
     void writeKeepsValuesOfOtherKeys();
     void readsFirstOccurrence_data();
@@ -202,6 +207,34 @@ void TestIniFile::failedWriteLeavesFileIntact()
     ini.WriteINI("COM", "3", "Config");
     QCOMPARE(ini.ReadINI("COM", "Config"), QString("2"));
     QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestIniFile::failedWriteIsReported_data()
+{
+    QTest::addColumn<QString>("iniName");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("folder missing") << "missing/Config.ini"
+                                    << "cannot create a file beside it: .+";
+    QTest::newRow("a folder in its place") << "Config.ini"
+                                           << "the file cannot be read or is over 1 MiB";
+}
+
+// A write that does not happen is said on standard error, under the configuration's category.
+void TestIniFile::failedWriteIsReported()
+{
+    QFETCH(QString, iniName);
+    QFETCH(QString, why);
+    TestFolder folder;
+    QDir().mkpath(folder.file("Config.ini"));
+    IniFile ini(folder.file(iniName));
+    WarningRecorder recorder;
+    ini.WriteINI("COM", "2", "Config");
+    QCOMPARE(recorder.warnings().size(), 1);
+    QCOMPARE(recorder.warnings()[0].category, QString("roomserver.config"));
+    const QString expected =
+        QRegularExpression::escape('"' + ini.path() + "\": key \"COM\" in section \"Config\" not written, ");
+    QVERIFY2(QRegularExpression('^' + expected + why + '$').match(recorder.warnings()[0].message).hasMatch(),
+             qPrintable(recorder.warnings()[0].message));
 }
 
 void TestIniFile::writeKeepsValuesOfOtherKeys_data()
@@ -386,6 +419,8 @@ void TestIniFile::keyOrSectionThatCannotBeFoundAgainWritesNothing()
     TestFolder folder;
     folder.writeFile("Config.ini", HandEdited);
     IniFile ini(folder.iniPath());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("not written, key or section cannot stand in a line of their own$"));
     ini.WriteINI(key, "9", section);
     QCOMPARE(folder.readFile("Config.ini"), HandEdited);
 }
@@ -410,10 +445,13 @@ void TestIniFile::fileOverTheSizeBoundIsNeitherReadNorWritten_data()
     QTest::addColumn<qsizetype>("size");
     QTest::addColumn<QString>("com");
     QTest::addColumn<bool>("written");
-    QTest::newRow("at the bound") << IniFile::MaxFileSize << "2" << false;
-    QTest::newRow("room for the new line") << IniFile::MaxFileSize - 8 << "2" << true;
-    QTest::newRow("over the bound") << IniFile::MaxFileSize + 1 << "" << false;
-    QTest::newRow("far over the bound") << 8 * IniFile::MaxFileSize << "" << false;
+    QTest::addColumn<QString>("why");
+    const QString grows = "the file would grow over 1 MiB";
+    const QString unread = "the file cannot be read or is over 1 MiB";
+    QTest::newRow("at the bound") << IniFile::MaxFileSize << "2" << false << grows;
+    QTest::newRow("room for the new line") << IniFile::MaxFileSize - 8 << "2" << true << QString();
+    QTest::newRow("over the bound") << IniFile::MaxFileSize + 1 << "" << false << unread;
+    QTest::newRow("far over the bound") << 8 * IniFile::MaxFileSize << "" << false << unread;
 }
 
 void TestIniFile::fileOverTheSizeBoundIsNeitherReadNorWritten()
@@ -421,6 +459,7 @@ void TestIniFile::fileOverTheSizeBoundIsNeitherReadNorWritten()
     QFETCH(qsizetype, size);
     QFETCH(QString, com);
     QFETCH(bool, written);
+    QFETCH(QString, why);
     QByteArray content = "[Config]\r\nCOM=2\r\n";
     content.append(QByteArray(size - content.size() - 2, ';')).append("\r\n");
     TestFolder folder;
@@ -428,6 +467,8 @@ void TestIniFile::fileOverTheSizeBoundIsNeitherReadNorWritten()
     IniFile ini(folder.iniPath());
     QCOMPARE(ini.ReadINI("COM", "Config"), com);
     // A write that would make the file too large to read is refused, so nothing in it is lost.
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not written, " + why + '$'));
     ini.WriteINI("X", "1", "Config");
     const QByteArray after = folder.readFile("Config.ini");
     QCOMPARE(after == content, !written);
@@ -441,6 +482,7 @@ void TestIniFile::endlessFileIsNeitherReadNorWritten()
         QSKIP("no /dev/zero to link to");
     IniFile ini(folder.iniPath());
     QCOMPARE(ini.ReadINI("COM", "Config"), QString());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not written, the file cannot be read or is over 1 MiB$"));
     ini.WriteINI("COM", "1", "Config");
     QCOMPARE(QFileInfo(folder.iniPath()).symLinkTarget(), QString("/dev/zero"));
 }

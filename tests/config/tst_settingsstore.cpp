@@ -3,6 +3,7 @@
 #include "RecordingView.h"
 #include "TestFolder.h"
 #include "TestMain.h"
+#include "WarningRecorder.h"
 #include "config/SettingsStore.h"
 #include "platform/Timing.h"
 #include "server/ServerCore.h"
@@ -37,6 +38,8 @@ private slots:
     void newStoreIsPrivate();
     void startUpTightensAnExistingStore();
     void privateStoreIsLeftAlone();
+    void failedWriteIsReported_data();
+    void failedWriteIsReported();
     void damagedStoreIsNeverWritten_data();
     void damagedStoreIsNeverWritten();
 };
@@ -84,6 +87,35 @@ void TestSettingsStore::privateStoreIsLeftAlone()
     QCOMPARE(modeOf(SettingsStore::filePath()), 0400);
 }
 
+void TestSettingsStore::failedWriteIsReported_data()
+{
+    QTest::addColumn<bool>("storeIsFolder");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a file in the folder's place") << false << "the store cannot be written";
+    QTest::newRow("a folder in the store's place") << true << "the store is unreadable or damaged";
+}
+
+// A value that does not reach the store is said on standard error, under the configuration's category.
+void TestSettingsStore::failedWriteIsReported()
+{
+    QFETCH(bool, storeIsFolder);
+    QFETCH(QString, why);
+    TestFolder folder;
+    const QString path = SettingsStore::filePath();
+    if (storeIsFolder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile blocker(folderOf(path));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    WarningRecorder recorder;
+    SettingsStore().SaveSetting("User1", "Name", "anna");
+    QCOMPARE(recorder.warnings().size(), 1);
+    QCOMPARE(recorder.warnings()[0].category, QString("roomserver.config"));
+    QCOMPARE(recorder.warnings()[0].message, "settings store \"" + path + "\": \"User1/Name\" not written, " + why);
+    QCOMPARE(SettingsStore().GetSetting("User1", "Name"), QString());
+}
+
 void TestSettingsStore::damagedStoreIsNeverWritten_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -107,6 +139,8 @@ void TestSettingsStore::damagedStoreIsNeverWritten()
     QVERIFY(QDir().mkpath(folderOf(SettingsStore::filePath())));
     folder.writeFile("settings/RoomControl/Server.conf", content);
     QCOMPARE(store.isReadable(), readable);
+    if (!readable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not written, the store is unreadable or damaged$"));
     store.SaveSetting("User2", "Name", "Bert");
     if (readable)
         QCOMPARE(store.GetSetting("User2", "Name"), QString("Bert"));

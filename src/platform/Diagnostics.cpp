@@ -1,0 +1,4 @@
+#include "platform/Diagnostics.h"
+
+Q_LOGGING_CATEGORY(lcConfig, "roomserver.config")
+Q_LOGGING_CATEGORY(lcUnit, "roomserver.unit")

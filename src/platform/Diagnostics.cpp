@@ -2,3 +2,4 @@
 
 Q_LOGGING_CATEGORY(lcConfig, "roomserver.config")
 Q_LOGGING_CATEGORY(lcUnit, "roomserver.unit")
+Q_LOGGING_CATEGORY(lcWeb, "roomserver.web")

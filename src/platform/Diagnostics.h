@@ -9,3 +9,5 @@
 Q_DECLARE_LOGGING_CATEGORY(lcConfig)
 // The serial line to the unit.
 Q_DECLARE_LOGGING_CATEGORY(lcUnit)
+// The web client's port and its TLS files.
+Q_DECLARE_LOGGING_CATEGORY(lcWeb)

@@ -2,12 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/DateTexts.h"
+#include "platform/Diagnostics.h"
 #include "platform/Timing.h"
 #include "view/ServerView.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcServer, "roomserver")
 
 ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clock& clock, const NetworkProbe& probe,
                        const Timing& timing, QObject* parent)
@@ -35,7 +32,7 @@ ServerCore::~ServerCore() = default;
 void ServerCore::StartUp()
 {
     if (SettingsStore::makePrivate())
-        qCWarning(lcServer).noquote() << "the settings store" << SettingsStore::filePath()
+        qCWarning(lcConfig).noquote() << "the settings store" << SettingsStore::filePath()
                                       << "and its folder were readable by others; made private to the user";
     const QString com = m_ini.ReadINI(QStringLiteral("COM"), QStringLiteral("Config"));
     if (com.isEmpty()) {

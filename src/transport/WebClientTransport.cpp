@@ -1,16 +1,14 @@
 #include "transport/WebClientTransport.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/Windows1252.h"
 #include "transport/AddressText.h"
 #include "transport/TlsFiles.h"
 #include "transport/WebPage.h"
 
 #include <QHttpServer>
-#include <QLoggingCategory>
 #include <QUrl>
 #include <QWebSocket>
-
-Q_LOGGING_CATEGORY(lcWebClient, "roomserver")
 
 namespace {
 
@@ -64,7 +62,7 @@ void WebClientTransport::note(const QString& text)
         return;
     m_lastNote = text;
     if (!text.isEmpty())
-        qCWarning(lcWebClient).noquote() << text;
+        qCWarning(lcWeb).noquote() << text;
 }
 
 QTcpServer* WebClientTransport::listenerFor(const std::optional<QSslConfiguration>& tls)

@@ -10,12 +10,16 @@
 #include <QTcpServer>
 #include <QTimer>
 
-// Both mails against a real SMTP server (aiosmtpd), which keeps what it accepts.
+// Both mails against a real SMTP server (aiosmtpd), which keeps what it accepts. One server serves every
+// case; each case sees only its own messages.
 class TestSendMail : public QObject
 {
     Q_OBJECT
 
+    SmtpSink m_sink;
+
 private slots:
+    void init() { m_sink.forget(); }
     void addressMailReachesEveryUser_data();
     void addressMailReachesEveryUser();
     void neverInitialisedDirectoryIsRefusedAsWrongReply();
@@ -77,7 +81,7 @@ void TestSendMail::addressMailReachesEveryUser()
     QFETCH(QString, panel);
     QFETCH(bool, ownIdentity);
     MailFixture f{ServerFixture::quickTiming()};
-    SmtpSink sink;
+    SmtpSink& sink = m_sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     f.server.users().ClearUserSlots();
     for (int i = 0; i < eMails.size(); ++i)
@@ -135,7 +139,7 @@ void TestSendMail::addressMailReachesEveryUser()
 void TestSendMail::neverInitialisedDirectoryIsRefusedAsWrongReply()
 {
     MailFixture f{ServerFixture::quickTiming()};
-    SmtpSink sink;
+    SmtpSink& sink = m_sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     QPointer<MailProgress> window;
     QVERIFY(f.runAddressMail(window));
@@ -158,7 +162,7 @@ void TestSendMail::neverInitialisedDirectoryIsRefusedAsWrongReply()
 void TestSendMail::loginDataMail()
 {
     MailFixture f{ServerFixture::quickTiming()};
-    SmtpSink sink;
+    SmtpSink& sink = m_sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
     QVERIFY(f.connectClient());
@@ -190,7 +194,7 @@ void TestSendMail::loginDataMail()
 void TestSendMail::hideWindowReleasesWindowAndOpensNoNewOne()
 {
     MailFixture f{ServerFixture::quickTiming()};
-    SmtpSink sink;
+    SmtpSink& sink = m_sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
     f.setMailSetting("HideWindow", "True");
@@ -211,7 +215,7 @@ void TestSendMail::hideWindowReleasesWindowAndOpensNoNewOne()
 void TestSendMail::loginDataRequestWhileAddressMailWaits()
 {
     MailFixture f{ServerFixture::quickTiming()};
-    SmtpSink sink;
+    SmtpSink& sink = m_sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
     QVERIFY(f.connectClient());
@@ -246,7 +250,7 @@ void TestSendMail::loginDataRequestWhileAddressMailWaits()
 void TestSendMail::addressMailWhileLoginDataMailWaits()
 {
     MailFixture f{ServerFixture::quickTiming()};
-    SmtpSink sink;
+    SmtpSink& sink = m_sink;
     QVERIFY2(useSink(f, sink), qPrintable(sink.errorText()));
     addThreeUsers(f);
     QVERIFY(f.connectClient());

@@ -99,7 +99,7 @@ void addFailureRows(bool forLoginMail)
         return;
     QTest::newRow("reply in two pieces") << "greeting" << QByteArrayList{"22", "0 ready\r\n"} << 0.0 << false
                                          << WrongReplyLines << "" << 5.5 << 9.0;
-    QTest::newRow("late 221") << "quit" << QByteArrayList{"221 bye\r\n"} << 7.5 << false << TimeOutLines << "quit"
+    QTest::newRow("late 221") << "quit" << QByteArrayList{"221 bye\r\n"} << 15.0 << false << TimeOutLines << "quit"
                               << 4.5 << 9.0;
     QTest::newRow("server closes without reply")
         << "helo" << QByteArrayList{} << 0.0 << true << TimeOutLines << "HELO localhost" << 4.5 << 9.0;

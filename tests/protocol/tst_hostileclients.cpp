@@ -131,7 +131,7 @@ void TestHostileClients::loginDeadline_data()
     QTest::addColumn<QByteArray>("arrival");
     QTest::addColumn<bool>("closedByServer");
     QTest::addColumn<QString>("logLine");
-    // One second of LoginTimeout lasts 20 ms here.
+    // One second of LoginTimeout lasts 10 ms here.
     QTest::newRow("silent connection") << QByteArray("LoginTimeout=10") << QByteArray() << true
                                        << "Server         Disconnect";
     QTest::newRow("default of 30 s") << QByteArray() << QByteArray() << true << "Server         Disconnect";
@@ -151,7 +151,7 @@ void TestHostileClients::loginDeadline()
     ServerFixture f{ServerFixture::quickTiming()};
     f.addUser(1, "Anna", "Secret", "anna@example.org");
     f.folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\n" + config + "\r\n");
-    f.server.listener().setLoginTimeoutSecondMs(20);
+    f.server.listener().setLoginTimeoutSecondMs(10);
     f.startHosting();
     TestClient client;
     QVERIFY(client.connectTo(f.port()));
@@ -159,7 +159,7 @@ void TestHostileClients::loginDeadline()
         client.send(arrival);
         QVERIFY(!client.readLines(1).isEmpty());
     }
-    const bool closed = client.waitForClose(1000);
+    const bool closed = client.waitForClose(500);
     QCOMPARE(closed, closedByServer);
     QVERIFY2(f.log().contains(logLine.toLatin1()), f.log().constData());
     if (closed) {

@@ -62,10 +62,16 @@ bool SmtpSink::start(const QString& address)
     return false;
 }
 
+void SmtpSink::forget()
+{
+    while (QFile::exists(QDir(m_folder.path()).filePath(QStringLiteral("message-%1.json").arg(m_firstNumber))))
+        ++m_firstNumber;
+}
+
 QList<SmtpSink::Message> SmtpSink::messages() const
 {
     QList<Message> messages;
-    for (int number = 1;; ++number) {
+    for (int number = m_firstNumber;; ++number) {
         QFile file(QDir(m_folder.path()).filePath(QStringLiteral("message-%1.json").arg(number)));
         if (!file.open(QIODevice::ReadOnly))
             break;

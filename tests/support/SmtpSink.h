@@ -30,7 +30,10 @@ public:
         QJsonObject headers;
         QString date; // the Date header parsed, as ISO 8601
     };
+    // The messages accepted since the start or the last forget().
     QList<Message> messages() const;
+    // One sink can serve several test cases: each case starts with none.
+    void forget();
 
 private:
     bool start(const QString& address);
@@ -39,4 +42,5 @@ private:
     QProcess m_process;
     QString m_address;
     QString m_errorText;
+    int m_firstNumber = 1;
 };

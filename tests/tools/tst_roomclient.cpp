@@ -166,7 +166,7 @@ void TestRoomClient::scriptCommands_data()
     QTest::newRow("state that never comes")
         << QStringList{"3 on", "4 on"} << true << ToyUnit::Kind::Deaf << 1 << QByteArray("4")
         << QByteArrayList{"room-client: no answer from 127.0.0.1:",
-                          " within 2 s (waiting for the state after \"3 on\")"};
+                          " within 0.5 s (waiting for the state after \"3 on\")"};
 }
 
 void TestRoomClient::scriptCommands()
@@ -181,7 +181,7 @@ void TestRoomClient::scriptCommands()
     QVERIFY(room.linkUnit());
     room.unit.forgetCommands();
     // Only the unit that never confirms is to be given up on soon.
-    QStringList arguments{"--user", "Anna", "--timeout", unitKind == ToyUnit::Kind::Deaf ? "2" : "60"};
+    QStringList arguments{"--user", "Anna", "--timeout", unitKind == ToyUnit::Kind::Deaf ? "0.5" : "60"};
     if (waitState)
         arguments << "--wait-state";
     ClientProcess client(arguments + room.address() + QStringList{"--"} + commands, "Secret\n");

@@ -130,8 +130,8 @@ void TestUnitLink::disconnectSignsOffAndReportsUnitOff()
     QVERIFY(!l.f.view.connectUnitPicture);
     QVERIFY(l.f.view.portMenuEnabled);
     QVERIFY(l.f.log().contains("Unit           offline"));
-    client.linesWithin(300);
-    const QStringList later = client.linesWithin(600);
+    client.linesWithin(100);
+    const QStringList later = client.linesWithin(200);
     QVERIFY(later.count("[STATE]UnitOff") >= 2);
     QVERIFY(!later.contains("[STATE]UnitOn"));
 }

@@ -41,7 +41,7 @@ def text_of(driver, element_id):
 
 
 def run(driver, url, user, password, label, screenshots):
-    wait = WebDriverWait(driver, 20)
+    wait = WebDriverWait(driver, 20, poll_frequency=0.05)
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
     driver.get(url)
     name = wait.until(lambda d: d.find_element(By.ID, "name"))

@@ -27,7 +27,7 @@ public:
     virtual QString peerAddress() const = 0;
     // Changes whenever a connection is taken or dropped, so that work begun for one connection can tell
     // that it has gone.
-    virtual quint64 connectionId() const = 0;
+    virtual quint64 connectionId() const { return m_connectionId; }
     virtual QByteArray takeReceived() = 0;
     virtual void send(const QByteArray& bytes) = 0;
     // Hands what was sent to the system now, for a caller that is about to hold the thread.
@@ -39,4 +39,32 @@ signals:
     void connectionRequest();
     void dataArrival();
     void closedByPeer();
+
+protected:
+    // A connection is taken or dropped.
+    void nextConnection() { ++m_connectionId; }
+    // Reports the end of the current connection once, however it was noticed.
+    virtual void peerGone()
+    {
+        if (m_reportedGone == m_connectionId)
+            return;
+        m_reportedGone = m_connectionId;
+        emit closedByPeer();
+    }
+    // The same from the event loop, for a caller in the middle of its own work; a connection taken
+    // meanwhile is not reported by it.
+    void peerGoneLater()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, connection = m_connectionId] {
+                if (m_connectionId == connection)
+                    peerGone();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    quint64 m_connectionId = 0;
+    quint64 m_reportedGone = 0;
 };

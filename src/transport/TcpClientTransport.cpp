@@ -69,7 +69,7 @@ void TcpClientTransport::accept()
     if (!incoming)
         return;
     m_connection = incoming;
-    ++m_connectionId;
+    nextConnection();
     configureConnection(incoming);
     connect(incoming, &QTcpSocket::readyRead, this,
             [this, incoming] { m_handlers.run(incoming, [this] { emit dataArrival(); }); });
@@ -129,14 +129,6 @@ void TcpClientTransport::flush()
         m_connection->flush();
 }
 
-void TcpClientTransport::peerGone()
-{
-    if (m_reportedGone == m_connectionId)
-        return;
-    m_reportedGone = m_connectionId;
-    emit closedByPeer();
-}
-
 void TcpClientTransport::hangUp()
 {
     if (!m_connection)
@@ -144,13 +136,7 @@ void TcpClientTransport::hangUp()
     m_connection->disconnect(this);
     m_connection->abort();
     // Reported from the event loop: the sender is in the middle of its own work.
-    QMetaObject::invokeMethod(
-        this,
-        [this, connection = m_connectionId] {
-            if (m_connectionId == connection)
-                peerGone();
-        },
-        Qt::QueuedConnection);
+    peerGoneLater();
 }
 
 void TcpClientTransport::dropConnection()
@@ -159,7 +145,7 @@ void TcpClientTransport::dropConnection()
         return;
     QTcpSocket* connection = m_connection;
     m_connection = nullptr;
-    ++m_connectionId;
+    nextConnection();
     connection->disconnect(this);
     if (connection->state() == QAbstractSocket::ConnectedState) {
         // Hand what is still queued to the system before the socket goes.

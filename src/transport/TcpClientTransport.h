@@ -38,8 +38,6 @@ public:
     void accept() override;
     QString peerAddress() const override;
     // Changes whenever a connection is taken or dropped, so that work begun for one connection can tell
-    // that it has gone.
-    quint64 connectionId() const override { return m_connectionId; }
     void flush() override;
     // The system's handle of the connection, -1 without one; for checks of its options.
     qintptr connectionDescriptor() const;
@@ -51,12 +49,8 @@ public:
 private:
     void dropConnection();
     void configureConnection(QTcpSocket* connection);
-    // Reports the end of the current connection once, however it was noticed.
-    void peerGone();
 
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_connection;
-    quint64 m_connectionId = 0;
-    quint64 m_reportedGone = 0;
     ConnectionHandlers m_handlers;
 };

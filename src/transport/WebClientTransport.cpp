@@ -173,7 +173,7 @@ void WebClientTransport::accept()
     if (!incoming)
         return;
     m_connection = incoming;
-    ++m_connectionId;
+    nextConnection();
     m_lastHeard.start();
     m_ping.start(m_timing.pingIntervalMs);
     if (!m_received.isEmpty())
@@ -250,11 +250,8 @@ void WebClientTransport::keepAlive()
 
 void WebClientTransport::peerGone()
 {
-    if (m_reportedGone == m_connectionId)
-        return;
-    m_reportedGone = m_connectionId;
     m_ping.stop();
-    emit closedByPeer();
+    ClientTransport::peerGone();
 }
 
 void WebClientTransport::hangUp()
@@ -264,13 +261,7 @@ void WebClientTransport::hangUp()
     m_connection->disconnect(this);
     m_connection->abort();
     // Reported from the event loop: the sender is in the middle of its own work.
-    QMetaObject::invokeMethod(
-        this,
-        [this, connection = m_connectionId] {
-            if (m_connectionId == connection)
-                peerGone();
-        },
-        Qt::QueuedConnection);
+    peerGoneLater();
 }
 
 void WebClientTransport::letGo(QWebSocket* socket)
@@ -302,7 +293,7 @@ void WebClientTransport::dropConnection()
     clearBuffers();
     QWebSocket* connection = m_connection;
     m_connection = nullptr;
-    ++m_connectionId;
+    nextConnection();
     letGo(connection);
 }
 

@@ -60,7 +60,6 @@ public:
     quint16 localPort() const override;
     void accept() override;
     QString peerAddress() const override;
-    quint64 connectionId() const override { return m_connectionId; }
     QByteArray takeReceived() override;
     void send(const QByteArray& bytes) override;
     void flush() override;
@@ -77,7 +76,7 @@ private:
     void dropConnection();
     // Closes a web socket politely, aborts it when it takes too long, and deletes it once it is gone.
     void letGo(QWebSocket* socket);
-    void peerGone();
+    void peerGone() override;
 
     QString m_certificateFile;
     QString m_keyFile;
@@ -92,8 +91,6 @@ private:
     QString m_lastNote;
     QPointer<QWebSocket> m_pending;
     QPointer<QWebSocket> m_connection;
-    quint64 m_connectionId = 0;
-    quint64 m_reportedGone = 0;
     QList<QByteArray> m_received;
     qint64 m_receivedBytes = 0;
     QByteArray m_unsentLine;

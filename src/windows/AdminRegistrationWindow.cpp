@@ -1,6 +1,7 @@
 #include "windows/AdminRegistrationWindow.h"
 
 #include "users/AdminAccount.h"
+#include "users/InputRules.h"
 #include "windows/EntryBox.h"
 #include "windows/MessageBox.h"
 #include "windows/PictureButton.h"
@@ -44,6 +45,9 @@ void AdminRegistrationWindow::confirm()
         return;
     case AdminAccount::Registration::RepeatEntries:
         refuse(QStringLiteral("Repeat entries!"));
+        return;
+    case AdminAccount::Registration::BrokenRule:
+        refuse(InputRules::asSentence(AdminAccount::brokenRule(m_text1->text(), m_text2->text())));
         return;
     case AdminAccount::Registration::PasswordTooLong:
         refuse(m_account.passwordTooLongText());

@@ -239,8 +239,8 @@ void UserAdminWindow::cmdOK2_Click()
         SetMode(QStringLiteral("normal"));
         return;
     }
-    const UserAccounts::Result check = m_accounts.checkNewName(name);
-    if (check != UserAccounts::Result::Done) {
+    const UserAccounts::Outcome check = m_accounts.checkNewName(name);
+    if (check.result != UserAccounts::Result::Done) {
         MessageBox::show(this, UserWindowText(check, name, m_accounts), QMessageBox::Warning);
         m_txtUser[0]->setFocus();
         return;
@@ -301,7 +301,7 @@ void UserAdminWindow::cmdDelUser_Click()
     }
     const UserAccounts::Outcome deleted = m_accounts.deleteUser(m_lstUser->item(position)->text(), slotAt(position));
     if (deleted.result != UserAccounts::Result::Done) {
-        MessageBox::show(this, UserWindowText(deleted.result, m_lstUser->item(position)->text(), m_accounts),
+        MessageBox::show(this, UserWindowText(deleted, m_lstUser->item(position)->text(), m_accounts),
                          QMessageBox::Warning);
         return;
     }

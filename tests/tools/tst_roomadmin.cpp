@@ -272,8 +272,21 @@ void TestRoomAdmin::commandLines_data()
                                    << QByteArray() << QStringList();
     QTest::newRow("address without @") << QStringList{"user", "add", "Dora", "--email", "dora.example.org"}
                                        << QByteArray("Geheim\n") << 1
-                                       << QByteArray("room-admin: an e-mail address must contain \"@\"\n")
+                                       << QByteArray("room-admin: an e-mail address must contain exactly one \"@\"\n")
                                        << QByteArray() << QStringList();
+    QTest::newRow("address with CR LF") << QStringList{"user", "add", "Dora", "--email",
+                                                       "dora@example.org\r\nrcpt to:<eve@example.org>"}
+                                        << QByteArray("Geheim\n") << 1
+                                        << QByteArray(
+                                               "room-admin: an e-mail address must not contain control characters\n")
+                                        << QByteArray() << QStringList();
+    QTest::newRow("name with a comma") << QStringList{"user", "add", "Do,ra"} << QByteArray("Geheim\n") << 1
+                                       << QByteArray("room-admin: a name must not contain \",\"\n") << QByteArray()
+                                       << QStringList();
+    QTest::newRow("password outside Windows-1252")
+        << QStringList{"user", "add", "Dora"} << QStringLiteral("Пароль\n").toUtf8() << 1
+        << QByteArray("room-admin: a password must not contain letters outside Windows-1252\n") << QByteArray()
+        << QStringList();
     QTest::newRow("password of 39") << QStringList{"user", "add", "Dora"} << (long39 + "\n").toUtf8() << 1
                                     << QByteArray("room-admin: the password must not be longer than 38 characters\n")
                                     << QByteArray() << QStringList();
@@ -301,8 +314,8 @@ void TestRoomAdmin::commandLines_data()
                            << QByteArray() << QByteArray("user Bert has a new address (slot 2)\n")
                            << QStringList{ThreeUsers[0], "2 Bert Bertpw bert@example.net", ThreeUsers[2]};
     QTest::newRow("email without @") << QStringList{"user", "email", "Bert", "leer"} << QByteArray() << 1
-                                     << QByteArray("room-admin: an e-mail address must contain \"@\"\n") << QByteArray()
-                                     << QStringList();
+                                     << QByteArray("room-admin: an e-mail address must contain exactly one \"@\"\n")
+                                     << QByteArray() << QStringList();
     QTest::newRow("email of an unknown user")
         << QStringList{"user", "email", "Dora", "dora@example.org"} << QByteArray() << 1
         << QByteArray("room-admin: there is no user named Dora\n") << QByteArray() << QStringList();
@@ -313,6 +326,9 @@ void TestRoomAdmin::commandLines_data()
     QTest::newRow("admin set, empty name")
         << QStringList{"admin", "set", ""} << QByteArray("Geheim\n") << 1
         << QByteArray("room-admin: the administrator's name must not be empty\n") << QByteArray() << QStringList();
+    QTest::newRow("admin set, name too long")
+        << QStringList{"admin", "set", QString(65, u'c')} << QByteArray("Geheim\n") << 1
+        << QByteArray("room-admin: a name must not be longer than 64 characters\n") << QByteArray() << QStringList();
     QTest::newRow("admin set, password of 39")
         << QStringList{"admin", "set", "Chef"} << (long39 + "\n").toUtf8() << 1
         << QByteArray("room-admin: the password must not be longer than 38 characters\n") << QByteArray()

@@ -198,8 +198,17 @@ void WebClientTransport::arrived(QWebSocket* socket, const QString& message)
     }
     m_received.append(bytes);
     m_receivedBytes += bytes.size();
-    if (socket == m_connection)
-        emit dataArrival();
+    if (socket != m_connection)
+        return;
+    // From the event loop: the interpreter may wait for a mail, and the web socket must not be inside its
+    // own signal, with its connection liable to go, while it does.
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket = QPointer<QWebSocket>(socket)] {
+            if (socket && socket == m_connection)
+                m_handlers.run(socket, [this] { emit dataArrival(); });
+        },
+        Qt::QueuedConnection);
 }
 
 QString WebClientTransport::peerAddress() const

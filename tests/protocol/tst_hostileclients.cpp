@@ -5,7 +5,6 @@
 #include "SmtpSink.h"
 #include "TestMain.h"
 
-#include <QTcpServer>
 #include <QTestEventLoop>
 #include <QTimer>
 
@@ -28,17 +27,6 @@ private slots:
 };
 
 namespace {
-
-// A loopback address on which nothing listens on the mail port: the relay refuses at once.
-QString refusingRelay()
-{
-    for (const QHostAddress& candidate : loopbackCandidates()) {
-        QTcpServer probe;
-        if (probe.listen(candidate, 25))
-            return candidate.toString();
-    }
-    return {};
-}
 
 // Runs the event loop as the program's main loop does: deferred deletions happen as they do there, which
 // QTest::qWait, processing events without a loop, does not show.

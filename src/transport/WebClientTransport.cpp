@@ -45,7 +45,7 @@ WebClientTransport::~WebClientTransport()
 void WebClientTransport::setTiming(const Timing& timing)
 {
     m_timing = timing;
-    m_connections.setLifetimeMs(timing.pageConnectionLifetimeMs);
+    m_connections.setRequestTimeMs(timing.requestTimeMs);
 }
 
 WebClientTransport::State WebClientTransport::state() const
@@ -237,8 +237,9 @@ void WebClientTransport::send(const QByteArray& bytes)
         m_connection->sendTextMessage(Windows1252::decode(m_unsentLine.left(end)));
         m_unsentLine.remove(0, end + 2);
     }
-    if (m_unsentLine.size() > MaxMessageBytes || m_connection->bytesToWrite() > MaxBufferedBytes)
-        hangUp(); // a browser that does not read
+    // A browser that does not read is closed by the bound of its connection (WebConnections).
+    if (m_unsentLine.size() > MaxMessageBytes)
+        hangUp();
 }
 
 void WebClientTransport::flush()

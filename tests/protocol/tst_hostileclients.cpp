@@ -32,17 +32,6 @@ private slots:
 
 namespace {
 
-// A loopback address on which nothing listens on the mail port: the relay refuses at once.
-QString refusingRelay()
-{
-    for (const QHostAddress& candidate : loopbackCandidates()) {
-        QTcpServer probe;
-        if (probe.listen(candidate, 25))
-            return candidate.toString();
-    }
-    return {};
-}
-
 // Runs the event loop as the program's main loop does: deferred deletions happen as they do there, which
 // QTest::qWait, processing events without a loop, does not show.
 void runEventLoop(int milliseconds)

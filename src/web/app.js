@@ -169,7 +169,6 @@
     say('login-message', '');
     const first = $('busy').hidden;
     $('busy').hidden = false;
-    setText($('busy-retry'), 'Trying again every ' + Math.round(WAIT.retry / 1000) + ' s…');
     if (first)
       $('busy-cancel').focus();
     clearTimeout(retryTimer);
@@ -250,7 +249,7 @@
     const button = $('switch' + port);
     button.setAttribute('aria-checked', String(shown === true));
     button.classList.toggle('pending', Boolean(pending[port]));
-    const word = shown ? 'on' : 'off';
+    const word = shown === undefined ? '?' : shown ? 'on' : 'off';
     setText($('state' + port), pending[port] ? 'turning ' + word + '…' : word);
   }
 
@@ -300,6 +299,7 @@
     $('temperature').textContent = 'FIRE';
     document.title = 'FIRE – Room control';
     document.body.classList.add('on-fire');
+    $('temperature-box').classList.remove('is-stale');
     if (navigator.vibrate)
       navigator.vibrate([600, 300, 600, 300, 600]);
   }
@@ -318,10 +318,12 @@
     if (phase !== 'room')
       return;
     const now = performance.now();
+    // A reported fire stands: it is never shown faded.
+    const clock = fireShown ? [$('time-box')] : [$('time-box'), $('temperature-box')];
     const groups = [
-      { kind: 'ports', limit: WAIT.portsStale, marked: [$('room-view').querySelector('.ports')], note: 'ports-since' },
+      { kind: 'ports', limit: WAIT.portsStale, marked: [$('ports')], note: 'ports-since' },
       { kind: 'state', limit: WAIT.stateStale, marked: [$('unit-box')], note: 'unit-since' },
-      { kind: 'clock', limit: WAIT.clockStale, marked: [$('time-box'), $('temperature-box')], note: 'time-since' },
+      { kind: 'clock', limit: WAIT.clockStale, marked: clock, note: 'time-since' },
     ];
     for (const group of groups) {
       const last = lastSeen[group.kind];

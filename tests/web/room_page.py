@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Drives the room page in Debian's headless chromium, with the keyboard alone. The scenario "room" logs in,
-switches port 1 on and waits until the server reports it on, then logs off; "stale" waits for a command the
-unit does not confirm and for values that are no longer renewed; "busy" logs in while another client holds
-the room and waits until the retry gets in, to a standing fire alert. The password comes on standard input.
+switches port 1 on and waits until the server reports it on, then logs off; "stale" waits for port values that are
+no longer renewed and for the unit's link to go down; "busy" logs in while another client holds the room,
+waits until the retry gets in, to a standing fire alert, and for a command the unit does not confirm. The password comes on standard input.
 
 Prints one line per step reached (the test behind it acts on some of them); exits 0 when every step was
 reached, 1 otherwise.
@@ -73,23 +73,18 @@ def save_both(driver, folder, name):
 
 def stale(driver, url, user, password, screenshots):
     wait = WebDriverWait(driver, 20, poll_frequency=0.05)
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
+    driver.get(url)
+    # The forgot-password form checks the address's form before it asks the server.
+    wait.until(lambda d: d.find_element(By.ID, "forgot")).click()
+    address = driver.find_element(By.ID, "address")
+    address.send_keys("anna.example.org" + Keys.ENTER)
+    if "e-mail address" not in text_of(driver, "login-message") or text_of(driver, "connection") != "Not connected":
+        raise AssertionError(f"an address without @ was sent: {text_of(driver, 'login-message')!r}")
+    step("address form checked")
     log_in(driver, wait, url, user, password)
     wait.until(lambda d: text_of(d, "unit-state") == "on" and text_of(d, "state1") == "off")
     step("logged in")
-
-    # The unit takes no commands: the switch waits three seconds, then shows the reported state again.
-    switch = driver.find_element(By.ID, "switch1")
-    pressed = time.monotonic()
-    switch.send_keys(Keys.SPACE)
-    if text_of(driver, "state1") != "turning on…" or switch.get_attribute("aria-checked") != "true":
-        raise AssertionError(f"the pressed switch shows {text_of(driver, 'state1')!r}")
-    wait.until(lambda d: "The unit did not confirm" in text_of(d, "room-message"))
-    waited = time.monotonic() - pressed
-    if not 2.8 <= waited <= 4.5:
-        raise AssertionError(f"the command counted as unconfirmed after {waited:.1f} s")
-    if text_of(driver, "state1") != "off" or switch.get_attribute("aria-checked") != "false":
-        raise AssertionError("the switch does not return to the reported state")
-    step("unconfirmed command shown")
 
     # The unit falls silent (the test makes it so on this line): the port values go stale after 2 s.
     step("make the unit silent")
@@ -101,8 +96,6 @@ def stale(driver, url, user, password, screenshots):
         raise AssertionError(f"the ports are not marked stale: {since!r}")
     if shown(driver, "unit-since"):
         raise AssertionError("the unit state is marked stale while [STATE] lines come")
-    wait.until(lambda d: shown(d, "time-since"))
-    step("time and temperature stale")
     if screenshots:
         save_both(driver, screenshots, "stale")
 
@@ -129,6 +122,18 @@ def busy(driver, url, user, password, screenshots):
     step("in after a retry")
     wait.until(lambda d: shown(d, "fire") and text_of(d, "temperature") == "FIRE")
     step("fire banner after a late login")
+
+    # The polling has stopped: the time and temperature go stale, and no command is confirmed.
+    wait.until(lambda d: shown(d, "time-since"))
+    step("time and temperature stale")
+    switch = driver.find_element(By.ID, "switch1")
+    switch.send_keys(Keys.SPACE)
+    if text_of(driver, "state1") != "turning on…" or switch.get_attribute("aria-checked") != "true":
+        raise AssertionError(f"the pressed switch shows {text_of(driver, 'state1')!r}")
+    wait.until(lambda d: "The unit did not confirm" in text_of(d, "room-message"))
+    if text_of(driver, "state1") != "?" or switch.get_attribute("aria-checked") != "false":
+        raise AssertionError(f"the switch shows {text_of(driver, 'state1')!r}, not the unknown reported state")
+    step("unconfirmed command shown")
     if screenshots:
         save_both(driver, screenshots, "fire")
     log_off(driver, wait)

@@ -131,7 +131,7 @@ class TestRoomPage : public QObject
 private slots:
     void initTestCase();
     void switchesTheSimulatedRoom();
-    void unconfirmedCommandAndStaleValues();
+    void staleValuesAndUnitNotConnected();
     void busyRoomIsTriedAgainToAStandingFire();
 };
 
@@ -178,8 +178,8 @@ void TestRoomPage::switchesTheSimulatedRoom()
     QVERIFY2(unit.waitForOutput("state switch 1 on"), unit.output().constData());
 }
 
-// The page's real waits: three seconds for a command's confirmation, two for the port values.
-void TestRoomPage::unconfirmedCommandAndStaleValues()
+// The page's real wait of two seconds for the port values.
+void TestRoomPage::staleValuesAndUnitNotConnected()
 {
     StubbornRoom room;
     QTRY_VERIFY_WITH_TIMEOUT(room.f.server.unitLink().unitConnected(), 10000);
@@ -193,19 +193,17 @@ void TestRoomPage::unconfirmedCommandAndStaleValues()
     const int exitCode = browser.finish();
     const QByteArray steps = browser.output();
     QVERIFY2(exitCode == 0, steps.constData());
-    QVERIFY2(steps.contains("unconfirmed command shown\n"), steps.constData());
-    QVERIFY2(steps.contains("time and temperature stale\n"), steps.constData());
+    QVERIFY2(steps.startsWith("address form checked\nlogged in\n"), steps.constData());
     QVERIFY2(steps.contains("unit not connected shown\nlogged off\n"), steps.constData());
     // The last port line came at most one tick before the unit fell silent.
     const QRegularExpressionMatch stale = QRegularExpression("ports stale at (\\d+)").match(steps);
     QVERIFY2(stale.hasMatch(), steps.constData());
     const qint64 after = stale.captured(1).toLongLong() - silentFrom;
     QVERIFY2(after >= 1800 && after < 4000, qPrintable(QString::number(after)));
-    QVERIFY(room.f.log().contains("Client         [SWITCH1]on"));
 }
 
-// A busy room is tried again every ten seconds (a tenth of that here), and the login that gets in is told
-// of the fire alert raised while it waited.
+// A busy room is tried again every ten seconds (a tenth of that here, as every wait of the page), and the
+// login that gets in is told of the fire alert raised while it waited; nothing it asks is confirmed then.
 void TestRoomPage::busyRoomIsTriedAgainToAStandingFire()
 {
     StubbornRoom room;
@@ -225,8 +223,11 @@ void TestRoomPage::busyRoomIsTriedAgainToAStandingFire()
     const int exitCode = browser.finish();
     const QByteArray steps = browser.output();
     QVERIFY2(exitCode == 0, steps.constData());
-    QVERIFY2(steps.contains("in after a retry\nfire banner after a late login\n"), steps.constData());
+    QVERIFY2(steps.contains("in after a retry\nfire banner after a late login\ntime and temperature stale\n"
+                            "unconfirmed command shown\nlogged off\n"),
+             steps.constData());
     QVERIFY(room.f.log().contains("Server         User J\xFCrgen logged in"));
+    QVERIFY(room.f.log().contains("Client         [SWITCH1]on"));
 }
 
 ROOM_TEST_MAIN(TestRoomPage)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "platform/SignalBridge.h"
 
-class QSocketNotifier;
+#include <QObject>
 
 // Turns SIGTERM and SIGINT into a Qt signal on the event loop, so that a service manager or Ctrl+C ends
 // the program through its normal shutdown.
@@ -12,13 +12,11 @@ class TerminationSignals : public QObject
 
 public:
     explicit TerminationSignals(QObject* parent = nullptr);
-    ~TerminationSignals() override;
 
 signals:
     void terminationRequested();
 
 private:
-    static void handle(int signal);
-
-    QSocketNotifier* m_notifier = nullptr;
+    SignalBridge m_term;
+    SignalBridge m_interrupt;
 };

@@ -187,6 +187,9 @@ void ClientInterpreter::acceptLogin()
                                  m_session.userName() + u')');
     ShowMessage(m_view, ReplaceUmlauts(QStringLiteral("Connected to ") + peer), ClientDisplay);
     SendRoomLabels(m_ini, m_session, m_log);
+    // A user who arrives after the alarm is told of it: the polling that would tell him has stopped.
+    if (m_poller.fireAlertStanding())
+        m_session.SendToClient(QStringLiteral("[TEMP]Fire"));
     m_log.WriteProtocol(QStringLiteral("Server"),
                         QStringLiteral("User ") + m_session.userName() + QStringLiteral(" logged in"));
 }

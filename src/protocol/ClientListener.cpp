@@ -92,8 +92,10 @@ void ClientListener::toggleHosting()
 {
     if (!m_hosting) {
         StartHosting();
-        if (m_hosting)
+        if (m_hosting) {
             m_view.setHostPicture(true);
+            emit hostingStarted();
+        }
         return;
     }
     // A connection held at the login step is sent away like any other: its close ends in the idle state.

@@ -6,6 +6,10 @@
 #include "platform/Timing.h"
 #include "view/ServerView.h"
 
+#include <QTextStream>
+
+#include <csignal>
+
 ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clock& clock, const NetworkProbe& probe,
                        const Timing& timing, QObject* parent)
     : QObject(parent), m_view(view), m_clock(clock), m_ini(programFolder + QStringLiteral("/Config.ini")),
@@ -16,8 +20,10 @@ ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clo
       m_poller(m_unit, m_session, m_log, clock, view), m_unitLink(m_serial, m_unit, m_poller, m_log, m_ini, view),
       m_interpreter(
           {clientSlot(), m_session, m_users, m_loginThrottle, m_mailer, m_unit, m_poller, m_ini, m_log, view}),
-      m_listener(clientSlot(), m_session, m_interpreter, m_ini, m_log, view)
+      m_listener(clientSlot(), m_session, m_interpreter, m_ini, m_log, view), m_fireAcknowledgement(SIGUSR1)
 {
+    connect(&m_fireAcknowledgement, &SignalBridge::raised, &m_unitLink, &UnitLink::acknowledgeFireAlert);
+    connect(&m_listener, &ClientListener::hostingStarted, this, &ServerCore::announceListeningPorts);
     m_unitLink.setIntervals(timing.unitGreetingMs, timing.unitPollMs, timing.unitRetryMs);
     m_mailer.setReplyTickInterval(timing.smtpReplyTickMs);
     m_listener.setLoginTimeoutSecondMs(timing.loginSecondMs);
@@ -60,6 +66,39 @@ void ServerCore::StartUp()
         m_unitLink.startRetrying();
         m_unitLink.toggleUnitLink();
     }
+}
+
+QString ServerCore::webAddress() const
+{
+    if (!m_web.transport || m_web.transport->state() == ClientTransport::State::Closed)
+        return {};
+    QString host = m_ownAddress.address();
+    if (host.isEmpty())
+        host = m_ownAddress.GetInterfaceIP();
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    return QStringLiteral("%1://%2:%3/")
+        .arg(m_web.transport->secure() ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(m_web.slot->secondPort());
+}
+
+QStringList ServerCore::listeningPortLines() const
+{
+    QStringList lines;
+    if (m_listener.hosting())
+        lines.append(QStringLiteral("roomserver: client port %1").arg(m_listener.listeningPort()));
+    const QString web = webAddress();
+    if (!web.isEmpty())
+        lines.append(QStringLiteral("roomserver: web client ") + web);
+    return lines;
+}
+
+void ServerCore::announceListeningPorts()
+{
+    QTextStream out(stdout);
+    for (const QString& line : listeningPortLines())
+        out << line << '\n';
+    m_view.showWebAddress(webAddress());
 }
 
 void ServerCore::Shutdown()

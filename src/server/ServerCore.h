@@ -5,6 +5,7 @@
 #include "log/ActionLog.h"
 #include "mail/Mailer.h"
 #include "mail/OwnAddress.h"
+#include "platform/SignalBridge.h"
 #include "protocol/ClientInterpreter.h"
 #include "protocol/ClientListener.h"
 #include "protocol/LoginThrottle.h"
@@ -38,6 +39,12 @@ public:
     void StartUp();
     void Shutdown();
 
+    // Where a browser finds the web client while it listens ("http://203.0.113.7:35480/"): the own address,
+    // else the first address of an interface that is up; empty while the web client is off.
+    QString webAddress() const;
+    // One line per port that listens, as start-up prints them on standard output.
+    QStringList listeningPortLines() const;
+
     // The parts, for the window's controls and for tests.
     IniFile& ini() { return m_ini; }
     SettingsStore& settings() { return m_settings; }
@@ -59,6 +66,9 @@ public:
     ClientListener& listener() { return m_listener; }
 
 private:
+    // Hosting has started: the operator and standard output learn where clients reach the room.
+    void announceListeningPorts();
+
     ServerView& m_view;
     const Clock& m_clock;
     IniFile m_ini;
@@ -77,4 +87,6 @@ private:
     UnitLink m_unitLink;
     ClientInterpreter m_interpreter;
     ClientListener m_listener;
+    // SIGUSR1: the acknowledgement of a fire alert on a server without a window.
+    SignalBridge m_fireAcknowledgement;
 };

@@ -89,3 +89,15 @@ void ViewRelay::showRoomState(const RoomState& state)
     if (m_view)
         m_view->showRoomState(state);
 }
+
+void ViewRelay::showFireAlert(const std::optional<QDateTime>& raisedAt)
+{
+    if (m_view)
+        m_view->showFireAlert(raisedAt);
+}
+
+void ViewRelay::showWebAddress(const QString& address)
+{
+    if (m_view)
+        m_view->showWebAddress(address);
+}

@@ -24,6 +24,8 @@ public:
     void openAdminRegistration() override;
     void showMailWindow(MailProgress& progress) override;
     void showRoomState(const RoomState& state) override;
+    void showFireAlert(const std::optional<QDateTime>& raisedAt) override;
+    void showWebAddress(const QString& address) override;
 
 private:
     ServerView* m_view = nullptr;

@@ -162,6 +162,7 @@ void StatusPoller::reportClockAndTemperature(RoomState& state)
 
 void StatusPoller::raiseFireAlert()
 {
+    m_fireAlertRaisedAt = m_clock.now();
     sendStatus(QStringLiteral("[TEMP]Fire"));
     emit fireAlert();
     ShowMessage(m_view, QStringLiteral("Fire alert"), UnitDisplay);

@@ -2,8 +2,11 @@
 
 #include "view/RoomState.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class ActionLog;
 class ClientSession;
@@ -37,8 +40,14 @@ public:
 
     static constexpr int TicksPerTemperature = 8;
 
+    // When the fire alert was raised, while it stands; every client that logs in meanwhile is told of it.
+    const std::optional<QDateTime>& fireAlertRaisedAt() const { return m_fireAlertRaisedAt; }
+    bool fireAlertStanding() const { return m_fireAlertRaisedAt.has_value(); }
+    // The operator has seen it: a unit that still reports fire raises it again at its next temperature.
+    void fireAlertAcknowledged() { m_fireAlertRaisedAt.reset(); }
+
 signals:
-    // The unit reported a fire: the polling must stop and the link stays locked.
+    // The unit reported a fire: the polling must stop and the link stays locked until it is acknowledged.
     void fireAlert();
 
 private:
@@ -56,4 +65,5 @@ private:
     ServerView& m_view;
     bool m_resetRequested = false;
     int m_countedTicks = 0;
+    std::optional<QDateTime> m_fireAlertRaisedAt;
 };

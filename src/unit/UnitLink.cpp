@@ -55,6 +55,31 @@ void UnitLink::fireAlert()
     m_pollTimer.stop();
     m_fireLockOut = true;
     m_view.setConnectUnitEnabled(false);
+    const QDateTime raisedAt = m_poller.fireAlertRaisedAt().value_or(QDateTime());
+    m_view.showFireAlert(raisedAt);
+    emit fireAlertRaised(raisedAt);
+}
+
+void UnitLink::acknowledgeFireAlert()
+{
+    if (!m_fireLockOut)
+        return;
+    m_fireLockOut = false;
+    m_poller.fireAlertAcknowledged();
+    m_log.WriteProtocol(QStringLiteral("Unit"), QStringLiteral("Fire alert acknowledged"));
+    m_view.showFireAlert(std::nullopt);
+    emit fireAlertAcknowledged();
+    // A greeting under way starts the polling by itself when the unit answers.
+    if (m_greetingTimer.isActive())
+        return;
+    // The unit is greeted afresh, so that the polling resumes only with a unit that answers.
+    m_port.close();
+    if (m_unitConnected) {
+        m_unitConnected = false;
+        m_view.setUnitLed(false);
+        m_view.setConnectUnitPicture(false);
+    }
+    connectUnit();
 }
 
 bool UnitLink::autoConnect() const

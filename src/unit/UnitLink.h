@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -12,7 +13,7 @@ class UnitChannel;
 class UnitSerialPort;
 
 // The link to the control unit: opening the serial port, the greeting handshake, the status polling and
-// closing the link again. After a fire report the link stays locked until the program ends.
+// closing the link again. After a fire report the link stays locked until the operator acknowledges it.
 class UnitLink : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // With AutoConnect, a link that could not be made is tried again until the unit answers.
     void startRetrying();
     bool retrying() const { return m_retry.isActive() || m_retrying; }
+    // The operator has seen the fire alert (the window's button, or SIGUSR1 without a window): the lock ends,
+    // and a connection attempt starts the polling again once the unit answers.
+    void acknowledgeFireAlert();
     // The port settings may change only while the port is closed; false after telling the operator.
     bool portSettingsAllowed();
     // Tests shorten the intervals.
@@ -40,6 +44,11 @@ public:
     int connectAttempts() const { return m_connectAttempts; }
     const QTimer& greetingTimer() const { return m_greetingTimer; }
     const QTimer& pollTimer() const { return m_pollTimer; }
+
+signals:
+    // The unit reported a fire; the polling has stopped and the link is locked.
+    void fireAlertRaised(const QDateTime& at);
+    void fireAlertAcknowledged();
 
 private:
     void connectUnit();

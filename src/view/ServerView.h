@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 class MailProgress;
 struct RoomState;
@@ -36,4 +39,8 @@ public:
     virtual void showMailWindow(MailProgress& progress) = 0;
     // What the status tick just learned about the room.
     virtual void showRoomState(const RoomState& state) = 0;
+    // The fire alert raised at that time stands (the polling is stopped); none once it is acknowledged.
+    virtual void showFireAlert(const std::optional<QDateTime>& raisedAt) = 0;
+    // Where a browser finds the web client, e.g. "http://203.0.113.7:35480/"; empty while it is off.
+    virtual void showWebAddress(const QString& address) = 0;
 };

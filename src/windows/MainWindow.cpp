@@ -77,6 +77,7 @@ MainWindow::MainWindow(const Parts& parts, QWidget* parent) : QMainWindow(parent
 
     m_exitButton = pictureButton(QStringLiteral("E&xit"), "exit", "exitButton");
     m_roomPanel = new RoomPanel(m_parts.ini);
+    connect(m_roomPanel, &RoomPanel::acknowledgeFireAlertPressed, this, &MainWindow::acknowledgeFireAlert);
     auto* exitRow = new QHBoxLayout;
     exitRow->addWidget(m_label1, 1);
     exitRow->addWidget(m_exitButton, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -319,4 +320,21 @@ void MainWindow::showMailWindow(MailProgress& progress)
 void MainWindow::showRoomState(const RoomState& state)
 {
     m_roomPanel->showState(state);
+}
+
+void MainWindow::showFireAlert(const std::optional<QDateTime>& raisedAt)
+{
+    m_roomPanel->showFireAlert(raisedAt);
+}
+
+void MainWindow::showWebAddress(const QString& address)
+{
+    m_roomPanel->showWebAddress(address);
+}
+
+void MainWindow::acknowledgeFireAlert()
+{
+    if (MessageBox::confirm(this, QStringLiteral("Acknowledge the fire alert?\n\nThe status reports start again once "
+                                                 "the unit answers; a fire it still reports raises the alert again.")))
+        m_parts.unitLink.acknowledgeFireAlert();
 }

@@ -78,6 +78,8 @@ public:
     void openAdminRegistration() override;
     void showMailWindow(MailProgress& progress) override;
     void showRoomState(const RoomState& state) override;
+    void showFireAlert(const std::optional<QDateTime>& raisedAt) override;
+    void showWebAddress(const QString& address) override;
 
 signals:
     // The operator ends the program: the core shuts down, then the program ends.
@@ -97,6 +99,7 @@ private:
     void mnuSend_Click();
     void scheduleClockTick();
     void clockTick();
+    void acknowledgeFireAlert();
 
     Parts m_parts;
     QPushButton* m_unitButton = nullptr;

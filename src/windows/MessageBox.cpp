@@ -14,6 +14,12 @@ MessageBox::Handler& testHandler()
     return handler;
 }
 
+bool& testAnswer()
+{
+    static bool yes = false;
+    return yes;
+}
+
 } // namespace
 
 namespace MessageBox {
@@ -50,6 +56,23 @@ void show(QWidget* parent, const QString& text, QMessageBox::Icon icon, const QS
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     fitTitle(box);
     box.exec();
+}
+
+bool confirm(QWidget* parent, const QString& text, const QString& title)
+{
+    if (testHandler()) {
+        testHandler()({title, text, QMessageBox::Question});
+        return testAnswer();
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    fitTitle(box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void setTestAnswer(bool yes)
+{
+    testAnswer() = yes;
 }
 
 } // namespace MessageBox

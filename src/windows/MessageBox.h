@@ -28,4 +28,9 @@ void fitTitle(QMessageBox& box);
 void show(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
           const QString& title = applicationTitle());
 
+// A modal question with Yes and No (No is the default); true for Yes. Under a test handler the box is handed
+// to it and answered with the answer set by setTestAnswer.
+bool confirm(QWidget* parent, const QString& text, const QString& title = applicationTitle());
+void setTestAnswer(bool yes);
+
 } // namespace MessageBox

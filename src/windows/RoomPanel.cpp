@@ -6,10 +6,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
 const QString Unknown = QStringLiteral("–");
+const QString SecondsFormat = QStringLiteral("HH:mm:ss");
 
 QString motorText(RoomState::Motor motor)
 {
@@ -32,7 +34,7 @@ QString unitText(const RoomState& state)
     case RoomState::Unit::NotAsked:
         return QStringLiteral("not polled until a client logs in");
     case RoomState::Unit::Off:
-        return QStringLiteral("off");
+        return QStringLiteral("not connected");
     case RoomState::Unit::On:
         break;
     }
@@ -68,6 +70,10 @@ RoomPanel::RoomPanel(const IniFile& ini, QWidget* parent) : QGroupBox(QStringLit
         grid->addWidget(m_portStates[i], i, 2);
     }
     const int rows = RoomLabels::PortCount;
+    m_portsStale = valueLabel("portsStale", QString());
+    m_portsStale->setForegroundRole(QPalette::PlaceholderText);
+    m_portsStale->hide();
+    grid->addWidget(m_portsStale, rows, 0, 1, 3);
     m_unit = valueLabel("unitState");
     m_temperature = valueLabel("temperature");
     m_tickTime = valueLabel("tickTime");
@@ -81,20 +87,33 @@ RoomPanel::RoomPanel(const IniFile& ini, QWidget* parent) : QGroupBox(QStringLit
         grid->addWidget(new QLabel(lines[i].first), rows + 1 + i, 0, 1, 2);
         grid->addWidget(lines[i].second, rows + 1 + i, 2);
     }
-    grid->addWidget(m_resetCaption, rows + 4, 0, 1, 2);
-    grid->addWidget(m_resetTime, rows + 4, 2);
+    m_temperatureStale = valueLabel("temperatureStale", QString());
+    m_temperatureStale->setForegroundRole(QPalette::PlaceholderText);
+    m_temperatureStale->hide();
+    grid->addWidget(m_temperatureStale, rows + 4, 0, 1, 3);
+    grid->addWidget(m_resetCaption, rows + 5, 0, 1, 2);
+    grid->addWidget(m_resetTime, rows + 5, 2);
     m_resetCaption->hide();
     m_resetTime->hide();
     grid->setRowMinimumHeight(rows, 8);
 
-    m_fire = new QLabel(QStringLiteral("FIRE ALERT"));
-    m_fire->setObjectName(QStringLiteral("fireAlert"));
+    m_fire = valueLabel("fireAlert", QString());
     m_fire->setAlignment(Qt::AlignCenter);
+    m_fire->setWordWrap(true);
     m_fire->setStyleSheet(QStringLiteral("QLabel { background: #d00000; color: white; font-weight: bold; "
                                          "padding: 6px; border-radius: 3px; }"));
     m_fire->hide();
-    grid->addWidget(m_fire, rows + 5, 0, 1, 3);
-    grid->setRowStretch(rows + 6, 1);
+    grid->addWidget(m_fire, rows + 6, 0, 1, 3);
+    m_acknowledge = new QPushButton(QStringLiteral("&Acknowledge fire alert"));
+    m_acknowledge->setObjectName(QStringLiteral("acknowledgeFireAlert"));
+    m_acknowledge->hide();
+    connect(m_acknowledge, &QPushButton::clicked, this, &RoomPanel::acknowledgeFireAlertPressed);
+    grid->addWidget(m_acknowledge, rows + 7, 0, 1, 3);
+    grid->setRowStretch(rows + 8, 1);
+    m_webAddress = valueLabel("webAddress", QString());
+    m_webAddress->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_webAddress->hide();
+    grid->addWidget(m_webAddress, rows + 9, 0, 1, 3);
 
     readLabels();
 }
@@ -126,25 +145,59 @@ void RoomPanel::showPorts()
     m_portStates[5]->setText(m_ports ? motorText(m_ports->port6) : Unknown);
 }
 
+void RoomPanel::markStale(const QList<QLabel*>& values, QLabel* note, const QDateTime& readAt, const QDateTime& now,
+                          int limitMs)
+{
+    const bool stale = readAt.isValid() && readAt.msecsTo(now) >= limitMs;
+    for (QLabel* value : values)
+        value->setEnabled(!stale);
+    note->setText(stale ? QStringLiteral("no update since ") + readAt.time().toString(SecondsFormat) : QString());
+    note->setVisible(stale);
+}
+
 void RoomPanel::showState(const RoomState& state)
 {
     readLabels();
-    m_tickTime->setText(state.time.time().toString(QStringLiteral("HH:mm:ss")));
+    m_tickTime->setText(state.time.time().toString(SecondsFormat));
     if (state.reset) {
-        m_resetTime->setText(state.time.time().toString(QStringLiteral("HH:mm:ss")));
+        m_resetTime->setText(state.time.time().toString(SecondsFormat));
         m_resetCaption->show();
         m_resetTime->show();
     }
     m_unit->setText(unitText(state));
-    if (state.ports)
+    if (state.ports) {
         m_ports = state.ports;
-    else if (state.unit == RoomState::Unit::Off)
+        m_portsReadAt = state.time;
+    } else if (state.unit == RoomState::Unit::Off) {
         m_ports.reset();
-    showPorts();
-    if (state.temperatureRead && !state.fire)
-        m_temperature->setText(state.temperature ? QString::number(*state.temperature) : QStringLiteral("no answer"));
-    if (state.fire) {
-        m_temperature->setText(QStringLiteral("Fire"));
-        m_fire->show();
+        m_portsReadAt = QDateTime();
     }
+    showPorts();
+    markStale({std::begin(m_portStates), std::end(m_portStates)}, m_portsStale, m_portsReadAt, state.time,
+              PortsStaleMs);
+    if (state.temperatureRead) {
+        m_temperatureReadAt = state.time;
+        if (state.fire)
+            m_temperature->setText(QStringLiteral("Fire"));
+        else
+            m_temperature->setText(state.temperature ? QString::number(*state.temperature) + QStringLiteral(" °C")
+                                                     : QStringLiteral("no answer"));
+    }
+    markStale({m_temperature}, m_temperatureStale, m_temperatureReadAt, state.time, TemperatureStaleMs);
+}
+
+void RoomPanel::showFireAlert(const std::optional<QDateTime>& raisedAt)
+{
+    if (raisedAt)
+        m_fire->setText(QStringLiteral("Fire alert at ") + raisedAt->time().toString(SecondsFormat) +
+                        QStringLiteral(": status reports stopped"));
+    m_fire->setVisible(raisedAt.has_value());
+    m_acknowledge->setVisible(raisedAt.has_value());
+}
+
+void RoomPanel::showWebAddress(const QString& address)
+{
+    m_webAddress->setText(QStringLiteral("Web client: ") + address);
+    m_webAddress->setToolTip(QStringLiteral("Open this address in a browser to control the room"));
+    m_webAddress->setVisible(!address.isEmpty());
 }

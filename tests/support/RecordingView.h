@@ -34,6 +34,8 @@ public:
     void openAdminRegistration() override { ++adminRegistrations; }
     void showMailWindow(MailProgress&) override { ++mailWindowShows; }
     void showRoomState(const RoomState& state) override { roomStates.append(state); }
+    void showFireAlert(const std::optional<QDateTime>& raisedAt) override { fireAlert = raisedAt; }
+    void showWebAddress(const QString& address) override { webAddress = address; }
 
     QString displays[3] = {{}, QStringLiteral("waiting..."), QStringLiteral("waiting...")};
     bool longTexts[3] = {};
@@ -51,4 +53,6 @@ public:
     int adminRegistrations = 0;
     int mailWindowShows = 0;
     QList<RoomState> roomStates;
+    std::optional<QDateTime> fireAlert;
+    QString webAddress;
 };

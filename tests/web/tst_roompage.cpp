@@ -1,3 +1,5 @@
+#include "BrowserSocket.h"
+#include "PseudoTerminal.h"
 #include "ServerFixture.h"
 #include "TestMain.h"
 
@@ -5,6 +7,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 namespace {
 
@@ -71,6 +75,53 @@ private:
     QByteArray m_output;
 };
 
+// A web room whose unit on a pseudo-terminal takes no commands and says what the test sets: its port byte
+// while it answers, fire or 21 degrees.
+struct StubbornRoom
+{
+    PseudoTerminal unit;
+    std::atomic<bool> silent{false};
+    std::atomic<bool> fire{false};
+    ServerFixture f;
+
+    StubbornRoom()
+        : f("[Web]\r\nEnabled=True\r\nPort=0\r\n[Config]\r\nCOM=1\r\nDevice1=" + unit.devicePath().toUtf8() + "\r\n",
+            ServerFixture::quickTiming())
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web client is served over plain HTTP"));
+        unit.setResponder([this](char byte) -> QByteArray {
+            if (byte == 'a')
+                return "B";
+            if (silent)
+                return {};
+            if (byte == '=')
+                return QByteArray(1, '\0');
+            if (byte == '>')
+                return fire ? "T" : "\x15";
+            return {};
+        });
+        f.addUser(1, QStringLiteral("Jürgen"), QStringLiteral("Geheim"), QStringLiteral("juergen@example.org"));
+        f.addUser(2, QStringLiteral("Anna"), QStringLiteral("Secret"), QStringLiteral("anna@example.org"));
+        f.startHosting();
+        f.server.unitLink().toggleUnitLink();
+    }
+    QString url(const QString& query = {})
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(f.server.webTransport()->localPort()).arg(query);
+    }
+};
+
+// The browser on the page at url, with the scenario's arguments and the screenshots asked for.
+void startBrowser(Program& browser, const QString& url, const QStringList& scenario)
+{
+    QStringList arguments{QStringLiteral(ROOM_TEST_WEB_DIR "/room_page.py"), url, "--user", "Jürgen"};
+    arguments += scenario;
+    const QString screenshots = qEnvironmentVariable("ROOM_WEB_SCREENSHOTS");
+    if (!screenshots.isEmpty())
+        arguments << "--screenshots" << QFileInfo(screenshots).absoluteFilePath();
+    browser.start(Python, arguments, "Geheim\n");
+}
+
 } // namespace
 
 class TestRoomPage : public QObject
@@ -78,17 +129,23 @@ class TestRoomPage : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void switchesTheSimulatedRoom();
+    void staleValuesAndUnitNotConnected();
+    void busyRoomIsTriedAgainToAStandingFire();
 };
+
+void TestRoomPage::initTestCase()
+{
+    const QString missing = missingPart();
+    if (!missing.isEmpty())
+        QFAIL(qPrintable("the browser test needs " + missing + "; scripts/install-deps installs it"));
+}
 
 // The page in a real browser against the server with the unit simulator. ROOM_WEB_SCREENSHOTS names a
 // folder to keep the phone-sized and desktop-sized screenshots in (docs/ for the README).
 void TestRoomPage::switchesTheSimulatedRoom()
 {
-    const QString missing = missingPart();
-    if (!missing.isEmpty())
-        QFAIL(qPrintable("the browser test needs " + missing + "; scripts/install-deps installs it"));
-
     QTemporaryDir unitFolder;
     const QString link = unitFolder.filePath(QStringLiteral("unit"));
     Program unit;
@@ -106,13 +163,8 @@ void TestRoomPage::switchesTheSimulatedRoom()
     QTRY_VERIFY_WITH_TIMEOUT(f.server.unitLink().unitConnected(), 10000);
 
     const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(f.server.webTransport()->localPort());
-    QStringList arguments{
-        QStringLiteral(ROOM_TEST_WEB_DIR "/room_page.py"), url, "--user", "Jürgen", "--label", "Küche"};
-    const QString screenshots = qEnvironmentVariable("ROOM_WEB_SCREENSHOTS");
-    if (!screenshots.isEmpty())
-        arguments << "--screenshots" << QFileInfo(screenshots).absoluteFilePath();
     Program browser;
-    browser.start(Python, arguments, "Geheim\n");
+    startBrowser(browser, url, {"--label", "Küche"});
     const int exitCode = browser.finish();
     const QByteArray steps = browser.output();
     QVERIFY2(exitCode == 0, steps.constData());
@@ -124,6 +176,58 @@ void TestRoomPage::switchesTheSimulatedRoom()
     QVERIFY(f.log().contains("Client         [SWITCH1]on"));
     QTRY_VERIFY(f.log().contains("Client         User J\xFCrgen logged off"));
     QVERIFY2(unit.waitForOutput("state switch 1 on"), unit.output().constData());
+}
+
+// The page's real wait of two seconds for the port values.
+void TestRoomPage::staleValuesAndUnitNotConnected()
+{
+    StubbornRoom room;
+    QTRY_VERIFY_WITH_TIMEOUT(room.f.server.unitLink().unitConnected(), 10000);
+    Program browser;
+    startBrowser(browser, room.url(), {"--scenario", "stale"});
+    QVERIFY2(browser.waitForOutput("make the unit silent\n"), browser.output().constData());
+    const qint64 silentFrom = QDateTime::currentMSecsSinceEpoch();
+    room.silent = true;
+    QVERIFY2(browser.waitForOutput("disconnect the unit\n"), browser.output().constData());
+    room.f.server.unitLink().toggleUnitLink();
+    const int exitCode = browser.finish();
+    const QByteArray steps = browser.output();
+    QVERIFY2(exitCode == 0, steps.constData());
+    QVERIFY2(steps.startsWith("address form checked\nlogged in\n"), steps.constData());
+    QVERIFY2(steps.contains("unit not connected shown\nlogged off\n"), steps.constData());
+    // The last port line came at most one tick before the unit fell silent.
+    const QRegularExpressionMatch stale = QRegularExpression("ports stale at (\\d+)").match(steps);
+    QVERIFY2(stale.hasMatch(), steps.constData());
+    const qint64 after = stale.captured(1).toLongLong() - silentFrom;
+    QVERIFY2(after >= 1800 && after < 4000, qPrintable(QString::number(after)));
+}
+
+// A busy room is tried again every ten seconds (a tenth of that here, as every wait of the page), and the
+// login that gets in is told of the fire alert raised while it waited; nothing it asks is confirmed then.
+void TestRoomPage::busyRoomIsTriedAgainToAStandingFire()
+{
+    StubbornRoom room;
+    QTRY_VERIFY_WITH_TIMEOUT(room.f.server.unitLink().unitConnected(), 10000);
+    BrowserSocket other;
+    QVERIFY(other.open(room.f.server.webTransport()->localPort()));
+    QVERIFY(other.login("Anna", "Secret"));
+    room.fire = true;
+    QTRY_VERIFY(room.f.server.unitLink().fireLockOut());
+
+    Program browser;
+    startBrowser(browser, room.url("?timing=0.1"), {"--scenario", "busy"});
+    QVERIFY2(browser.waitForOutput("room in use shown\n"), browser.output().constData());
+    QTest::qWait(1500); // the page tries again at least once meanwhile
+    QVERIFY(!browser.output().contains("in after a retry"));
+    other.socket.close();
+    const int exitCode = browser.finish();
+    const QByteArray steps = browser.output();
+    QVERIFY2(exitCode == 0, steps.constData());
+    QVERIFY2(steps.contains("in after a retry\nfire banner after a late login\ntime and temperature stale\n"
+                            "unconfirmed command shown\nlogged off\n"),
+             steps.constData());
+    QVERIFY(room.f.log().contains("Server         User J\xFCrgen logged in"));
+    QVERIFY(room.f.log().contains("Client         [SWITCH1]on"));
 }
 
 ROOM_TEST_MAIN(TestRoomPage)

@@ -1,4 +1,5 @@
 #include "FakeNetworkProbe.h"
+#include "MessageBoxRecorder.h"
 #include "MockClock.h"
 #include "PseudoTerminal.h"
 #include "TestFolder.h"
@@ -6,7 +7,9 @@
 #include "WindowedServer.h"
 #include "windows/RoomPanel.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 #include <atomic>
 
@@ -20,6 +23,9 @@ private slots:
     void showsTheDecodedStatus_data();
     void showsTheDecodedStatus();
     void portStatesOutlastATickWithoutAnswer();
+    void staleValuesAreGreyedFromTheLastTick();
+    void fireAlertIsAcknowledgedAfterConfirmation_data();
+    void fireAlertIsAcknowledgedAfterConfirmation();
     void labelsFollowConfigIni();
 };
 
@@ -57,6 +63,7 @@ struct Room
     void tick() { server->core.poller().PollUnitStatus(); }
     QString text(const QString& name) const { return server->window.findChild<QLabel*>(name)->text(); }
     bool shown(const char* name) const { return !server->window.findChild<QLabel*>(name)->isHidden(); }
+    bool greyed(const QString& name) const { return !server->window.findChild<QLabel*>(name)->isEnabled(); }
     QStringList portStates() const
     {
         QStringList states;
@@ -77,18 +84,18 @@ void TestRoomPanel::showsTheDecodedStatus_data()
     QTest::addColumn<QString>("temperature");
     const QStringList allOff = {"off", "off", "off", "off", "right", "left"};
     QTest::newRow("port byte 0") << QByteArray("byte") << 0 << allOff << "on"
-                                 << "21";
+                                 << "21 °C";
     QTest::newRow("port byte 21") << QByteArray("byte") << 21
                                   << QStringList{"on", "off", "on", "off", "right", "moving right"} << "on"
-                                  << "21";
+                                  << "21 °C";
     QTest::newRow("port byte 255") << QByteArray("byte") << 255 << QStringList{"on", "on", "on", "on", "left", "right"}
                                    << "on"
-                                   << "21";
+                                   << "21 °C";
     QTest::newRow("reset") << QByteArray("reset") << 0 << allOff << "on"
-                           << "21";
+                           << "21 °C";
     QTest::newRow("fire") << QByteArray("fire") << 0 << allOff << "on"
                           << "Fire";
-    QTest::newRow("unit off") << QByteArray("unit off") << 0 << QStringList(6, QStringLiteral("–")) << "off"
+    QTest::newRow("unit off") << QByteArray("unit off") << 0 << QStringList(6, QStringLiteral("–")) << "not connected"
                               << "no answer";
 }
 
@@ -118,6 +125,8 @@ void TestRoomPanel::showsTheDecodedStatus()
     if (what == "reset")
         QCOMPARE(room.text("resetTime"), QString("14:05:30"));
     QCOMPARE(room.shown("fireAlert"), what == "fire");
+    if (what == "fire")
+        QCOMPARE(room.text("fireAlert"), QString("Fire alert at 14:05:30: status reports stopped"));
 }
 
 void TestRoomPanel::portStatesOutlastATickWithoutAnswer()
@@ -133,6 +142,73 @@ void TestRoomPanel::portStatesOutlastATickWithoutAnswer()
     QCOMPARE(room.portStates(), (QStringList{"on", "off", "on", "off", "right", "moving right"}));
     QCOMPARE(room.text("tickTime"), QString("14:05:31"));
     QCOMPARE(room.text("temperature"), QString("–")); // never read yet
+}
+
+void TestRoomPanel::staleValuesAreGreyedFromTheLastTick()
+{
+    Room room;
+    QVERIFY(room.start());
+    room.portState = 1;
+    room.server->core.poller().setCountedTicks(8);
+    room.tick(); // ports and temperature read at 14:05:30
+    room.silent = true;
+    const auto portsGreyed = [&room] {
+        int greyed = 0;
+        for (int port = 1; port <= 6; ++port)
+            greyed += room.greyed(QStringLiteral("portState%1").arg(port));
+        return greyed;
+    };
+    room.clock.set(room.clock.now().addMSecs(1999));
+    room.tick();
+    QCOMPARE(portsGreyed(), 0);
+    QVERIFY(!room.shown("portsStale"));
+    room.clock.set(room.clock.now().addMSecs(1));
+    room.tick();
+    QCOMPARE(portsGreyed(), 6);
+    QVERIFY(room.shown("portsStale"));
+    QCOMPARE(room.text("portsStale"), QString("no update since 14:05:30"));
+    QCOMPARE(room.text("portState1"), QString("on")); // still the last value read
+    QVERIFY(!room.greyed("temperature"));
+    room.clock.advanceSeconds(4);
+    room.tick();
+    QVERIFY(room.greyed("temperature"));
+    QCOMPARE(room.text("temperatureStale"), QString("no update since 14:05:30"));
+
+    room.silent = false;
+    room.tick();
+    QCOMPARE(portsGreyed(), 0);
+    QVERIFY(!room.shown("portsStale"));
+}
+
+void TestRoomPanel::fireAlertIsAcknowledgedAfterConfirmation_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestRoomPanel::fireAlertIsAcknowledgedAfterConfirmation()
+{
+    QFETCH(bool, yes);
+    MessageBoxRecorder boxes;
+    MessageBox::setTestAnswer(yes);
+    Room room;
+    QVERIFY(room.start());
+    room.temperature = 'T';
+    room.server->core.poller().setCountedTicks(8);
+    room.tick();
+    auto* acknowledge = room.server->window.findChild<QPushButton*>("acknowledgeFireAlert");
+    QVERIFY(!acknowledge->isHidden());
+    QTest::mouseClick(acknowledge, Qt::LeftButton);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Question);
+    QVERIFY(boxes[0].text.startsWith("Acknowledge the fire alert?"));
+    QCOMPARE(room.server->core.unitLink().fireLockOut(), !yes);
+    QCOMPARE(room.shown("fireAlert"), !yes);
+    QCOMPARE(acknowledge->isHidden(), yes);
+    const QStringList logs = QDir(room.folder.path()).entryList({"*Protocol.log"});
+    QCOMPARE(room.folder.readFile(logs.value(0)).contains("Fire alert acknowledged"), yes);
+    MessageBox::setTestAnswer(false);
 }
 
 void TestRoomPanel::labelsFollowConfigIni()

@@ -6,7 +6,6 @@
 #include "TestMain.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTestEventLoop>
 #include <QTimer>
 

@@ -52,4 +52,15 @@ void show(QWidget* parent, const QString& text, QMessageBox::Icon icon, const QS
     box.exec();
 }
 
+bool ask(QWidget* parent, const QString& text)
+{
+    if (testHandler())
+        return testHandler()({applicationTitle(), text, QMessageBox::Question, true});
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    fitTitle(box);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace MessageBox

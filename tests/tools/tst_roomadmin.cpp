@@ -187,6 +187,7 @@ private:
 void TestRoomAdmin::init()
 {
     m_boxes.clear();
+    m_boxes.answer = true; // "Delete user ...?"
 }
 
 void TestRoomAdmin::commandLines_data()
@@ -610,7 +611,8 @@ void TestRoomAdmin::windowFollowsUsersTheToolMoved()
 
     u.select(1);
     u.click("cmdDelUser");
-    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, QString("Delete user Bert?"));
     QCOMPARE(storedUsers(u), QStringList{"1 Carla Carla neu carla@example.org"});
     QCOMPARE(u.listed(), (QStringList{"Anna", "Carla"}));
 }
@@ -633,9 +635,12 @@ void TestRoomAdmin::windowRefusesWhatTheToolChanged()
     QCOMPARE(m_boxes[0].text, QString("The user Bert is no longer there. Please open the window again."));
     QCOMPARE(m_boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(u.mode(), QString("useredit"));
+    u.window->SetMode("normal");
+    u.select(1);
     u.click("cmdDelUser");
-    QCOMPARE(m_boxes.size(), 2);
-    QCOMPARE(m_boxes[1].text, m_boxes[0].text);
+    QCOMPARE(m_boxes.size(), 3);
+    QCOMPARE(m_boxes[1].text, QString("Delete user Bert?"));
+    QCOMPARE(m_boxes[2].text, m_boxes[0].text);
     QCOMPARE(u.storeFile(), before);
 
     // A new user whose name the tool took meanwhile is refused, and the tool's user stays.
@@ -648,8 +653,8 @@ void TestRoomAdmin::windowRefusesWhatTheToolChanged()
     u.type(1, "Dorapw");
     u.type(2, "Dorapw");
     u.click("cmdOK3");
-    QCOMPARE(m_boxes.size(), 3);
-    QCOMPARE(m_boxes[2].text, QString("There is already a User named Dora."));
+    QCOMPARE(m_boxes.size(), 4);
+    QCOMPARE(m_boxes[3].text, QString("There is already a User named Dora."));
     QCOMPARE(u.storeFile(), before);
     QCOMPARE(storedUsers(u).last(), QString("3 dora vomTool leer"));
 }

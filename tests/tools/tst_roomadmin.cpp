@@ -205,6 +205,10 @@ void TestRoomAdmin::commandLines_data()
 
     QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << QByteArray()
                           << QByteArray("  user add NAME [--email ADDRESS]") << QStringList();
+    QTest::newRow("help, the rules") << QStringList{"--help"} << QByteArray() << 0 << QByteArray()
+                                     << QByteArray("and passwords hold no comma (the login's separator) and no "
+                                                   "control characters, and only\n")
+                                     << QStringList();
     QTest::newRow("no command") << QStringList() << QByteArray() << 2
                                 << QByteArray("room-admin: no command given (see --help)\n") << QByteArray()
                                 << QStringList();
@@ -439,9 +443,12 @@ void TestRoomAdmin::passwordFromATerminal()
     screen += terminal.readAvailable(100);
 
     QCOMPARE(run.exitCode, exitCode);
-    // Only the prompts and the line ends that stand in for the unechoed Enter reach the screen.
+    // Only the rules, the prompts and the line ends that stand in for the unechoed Enter reach the screen.
     const qsizetype complaint = screen.indexOf("room-admin:");
-    QCOMPARE(complaint < 0 ? screen : screen.left(complaint), QByteArray("Password: \r\nRepeat the password: \r\n"));
+    QCOMPARE(complaint < 0 ? screen : screen.left(complaint),
+             QByteArray("A password has at most 38 characters: no comma, no control characters, only characters of "
+                        "Windows-1252 (Western European letters, digits and signs).\r\n"
+                        "Password: \r\nRepeat the password: \r\n"));
     QCOMPARE(run.output, exitCode == 0 ? QByteArray("user Dora added (slot 4)\n") : QByteArray());
     if (exitCode != 0)
         QVERIFY(screen.endsWith("room-admin: the two passwords differ\r\n"));

@@ -14,6 +14,11 @@ const QString PasswordKey = QStringLiteral("Password");
 
 AdminAccount::AdminAccount(SettingsStore& store, const IniFile& ini) : m_store(store), m_ini(ini) {}
 
+bool AdminAccount::isRegistered() const
+{
+    return !m_store.GetSetting(Section, NameKey).isEmpty();
+}
+
 AdminAccount::Registration AdminAccount::Register(const QString& name, const QString& password, const QString& repeat)
 {
     if (name.isEmpty() && password.isEmpty() && repeat.isEmpty())

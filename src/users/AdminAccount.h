@@ -15,6 +15,9 @@ public:
 
     AdminAccount(SettingsStore& store, const IniFile& ini);
 
+    // An administrator is stored; until then no login succeeds.
+    bool isRegistered() const;
+
     // Three empty entries cancel and keep the stored account. An empty password is accepted when both
     // password entries are empty. Name and password keep the input rules of the users' (InputRules).
     Registration Register(const QString& name, const QString& password, const QString& repeat);

@@ -72,10 +72,13 @@ QString textOf(const UserAccounts::Outcome& outcome, const QString& name, const 
     return {};
 }
 
-// The password, or the exit status when there is none.
-std::variant<QString, int> askPassword()
+// The password, or the exit status when there is none. A person at a terminal is told the rules first.
+std::variant<QString, int> askPassword(const UserAccounts& accounts)
 {
-    const PasswordInput::Result input = PasswordInput::read();
+    const PasswordInput::Result input = PasswordInput::read(
+        QStringLiteral("A password has at most %1 characters: no comma, no control characters, only characters "
+                       "of Windows-1252 (Western European letters, digits and signs).")
+            .arg(accounts.keySentence().size()));
     switch (input.status) {
     case PasswordInput::Status::Read:
         return input.password;
@@ -140,7 +143,7 @@ private:
             check = {Result::DirectoryFull};
         if (check.result != Result::Done)
             return refuse(textOf(check, name, m_accounts));
-        const std::variant<QString, int> password = askPassword();
+        const std::variant<QString, int> password = askPassword(m_accounts);
         if (const int* status = std::get_if<int>(&password))
             return *status;
         return finish(m_accounts.addUser(name, std::get<QString>(password), m_command.address),
@@ -161,7 +164,7 @@ private:
     {
         if (m_accounts.findUser(m_command.name) == 0)
             return refuse(textOf({Result::UnknownUser}, m_command.name, m_accounts));
-        const std::variant<QString, int> password = askPassword();
+        const std::variant<QString, int> password = askPassword(m_accounts);
         if (const int* status = std::get_if<int>(&password))
             return *status;
         return finish(m_accounts.setPassword(m_command.name, std::get<QString>(password)),
@@ -172,7 +175,7 @@ private:
     {
         if (m_command.name.isEmpty())
             return refuse(QStringLiteral("the administrator's name must not be empty"));
-        const std::variant<QString, int> password = askPassword();
+        const std::variant<QString, int> password = askPassword(m_accounts);
         if (const int* status = std::get_if<int>(&password))
             return *status;
         AdminAccount admin(m_store, m_ini);

@@ -5,10 +5,11 @@
 
 #include <functional>
 
-// Slows down password guessing, per peer address and across connections: the first refusals are answered
-// at once, each further one only after a delay that doubles up to a limit. While an address waits for its
-// answer, what it sends counts as no attempt. A successful login clears the address's count; a count
-// without a new refusal for a while is forgotten.
+// Slows down the guessing of passwords and of addresses (a refused login and a login-data request count alike),
+// per peer address and across connections: the first refusals are answered at once, each further one only
+// after a delay that doubles up to a limit. While an address waits for its answer, what it sends counts as no
+// attempt. A successful login clears the address's count; a count without a new refusal for a while is
+// forgotten.
 class LoginThrottle
 {
 public:

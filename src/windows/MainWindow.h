@@ -95,7 +95,7 @@ private:
     void buildMenu();
     QGroupBox* buildFrame(const QString& title, QPushButton* button, const QString& ledCaption, LedIndicator* led,
                           LcdDisplay* display);
-    // Asks the operator before ending a client's session or a mail; true when nothing is cut short.
+    // Asks the operator before ending a client's session or a mail; true when the server may end.
     bool operatorConfirmsExit();
     void cmdExit_Click();
     // The unit button's tool tip says what a press does now.

@@ -31,7 +31,7 @@ void RetryCountdown::setNextTry(int milliseconds)
 void RetryCountdown::showSecondsLeft()
 {
     const qint64 left = m_nextTry.remainingTime();
-    // Whole seconds, rounded up: "1 s" until the try, never "0 s" before it.
+    // Whole seconds, rounded up: "1 s" in the last second before the try.
     const qint64 seconds = (left + SecondMs - 1) / SecondMs;
     setText(QStringLiteral("AutoConnect: next try in %1 s").arg(seconds));
     // The next change of the text is where the count passes the next whole second.

@@ -1,7 +1,7 @@
 #include "server/HeadlessView.h"
 
+#include "platform/DateTexts.h"
 #include "platform/Diagnostics.h"
-#include "view/RoomState.h"
 
 namespace {
 
@@ -50,9 +50,11 @@ void HeadlessView::showMailWindow(MailProgress& progress)
     });
 }
 
-void HeadlessView::showRoomState(const RoomState& state)
+void HeadlessView::showFireAlert(const std::optional<QDateTime>& raisedAt)
 {
-    if (state.fire && !m_fire)
-        qCWarning(lcOperator) << "the unit reports a fire";
-    m_fire = state.fire;
+    if (raisedAt)
+        qCWarning(lcOperator).noquote() << "fire alert at" << TimeTextWithSeconds(raisedAt->time())
+                                        << "status reports stopped; SIGUSR1 acknowledges it";
+    else
+        qCInfo(lcOperator) << "fire alert acknowledged";
 }

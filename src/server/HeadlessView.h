@@ -3,7 +3,10 @@
 #include "mail/MailProgress.h"
 #include "view/ServerView.h"
 
+#include <QDateTime>
 #include <QPointer>
+
+#include <optional>
 
 // The view of a server that runs without any window (roomserver --headless): what the window would show
 // in a message box goes to standard error under "roomserver.operator", so that a service's journal has
@@ -17,6 +20,7 @@ public:
     void setHostPicture(bool) override {}
     void setConnectUnitPicture(bool) override {}
     void setConnectUnitEnabled(bool) override {}
+    void setNextUnitTry(int) override {}
     void setPortMenuEnabled(bool) override {}
     void setClientFrameCaption(const QString&) override {}
     void setStatusPanel(int, const QString&) override {}
@@ -25,9 +29,11 @@ public:
     void notifyOperator(const QString& text) override;
     void openAdminRegistration() override;
     void showMailWindow(MailProgress& progress) override;
-    void showRoomState(const RoomState& state) override;
+    void showRoomState(const RoomState&) override {}
+    void showFireAlert(const std::optional<QDateTime>& raisedAt) override;
+    // The core prints the address on standard output when hosting starts.
+    void showWebAddress(const QString&) override {}
 
 private:
     QPointer<MailProgress> m_mailWindow;
-    bool m_fire = false;
 };

@@ -47,7 +47,7 @@ const QString StopHosting = QStringLiteral("Stop hosting");
 const QString ConnectUnit = QStringLiteral("Connect the unit");
 const QString DisconnectUnit = QStringLiteral("Disconnect the unit");
 const QString UnitTrying = QStringLiteral("A connection to the unit is being tried");
-const QString UnitLockedByFire = QStringLiteral("Locked after the fire report until the server is restarted");
+const QString UnitLockedByFire = QStringLiteral("Locked after the fire report until the alert is acknowledged");
 const QString PortMenuGreyed = QStringLiteral("Disconnect the unit first");
 const QString MailMenuGreyed = QStringLiteral("The server started offline: restart it with a network connection");
 

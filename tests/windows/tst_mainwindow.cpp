@@ -260,7 +260,7 @@ void TestMainWindow::buttonsSayWhatAPressDoes()
     temperature = 'T';
     QTRY_VERIFY(windowServer.core.unitLink().fireLockOut());
     QVERIFY(!unitButton->isEnabled());
-    QVERIFY(says(unitButton, "Locked after the fire report until the server is restarted"));
+    QVERIFY(says(unitButton, "Locked after the fire report until the alert is acknowledged"));
 }
 
 void TestMainWindow::autoConnectCountsDownToTheNextTry()

@@ -49,10 +49,10 @@ def resident_mb(pid):
 class Room:
     """A program folder, unit-sim on Com1 and the server, hosting and linked through AutoHost/AutoConnect."""
 
-    def __init__(self, users=1, extra_config=""):
+    def __init__(self, users=1, extra_config="", headless=False):
         self.dir = tempfile.mkdtemp(prefix="roombench-")
         self.link = os.path.join(self.dir, "unit-link")
-        shutil.copy(os.path.join(BUILD, "src", "roomserver"), self.dir)
+        self.command = [os.path.join(BUILD, "src", "roomserver"), "--program-folder", self.dir] + (["--headless"] if headless else [])
         with open(os.path.join(self.dir, "Config.ini"), "w", newline="") as ini:
             ini.write("[Config]\r\nCOM=1\r\nDevice1=%s\r\nAutoHost=True\r\nAutoConnect=True\r\n%s" % (self.link, extra_config))
         store = os.path.join(self.dir, "config", "RoomControl")
@@ -77,7 +77,7 @@ class Room:
 
     def start_server(self):
         started = time.monotonic()
-        self.server = subprocess.Popen([os.path.join(self.dir, "roomserver")], env=self.env,
+        self.server = subprocess.Popen(self.command, env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         while True:
             try:
@@ -249,6 +249,45 @@ def measure_mail(runs):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def measure_start(headless, polling_seconds):
+    """Start-up to listening, median of 5, and the resident memory after polling with a client logged in."""
+    room = Room(headless=headless)
+    try:
+        startups = []
+        for _ in range(5):
+            startups.append(room.start_server() * 1000)
+            room.stop_server()
+        room.start_server()
+        client = Client()
+        client.login()
+        deadline = time.monotonic() + polling_seconds
+        while time.monotonic() < deadline:
+            client.drain()
+            time.sleep(0.5)
+        return statistics.median(startups), resident_mb(room.server.pid)
+    finally:
+        room.close()
+
+
+def start_rows(results, polling_seconds):
+    rows = []
+    for kind, headless in (("headless", True), ("windowed (offscreen)", False)):
+        startup, rss = measure_start(headless, polling_seconds)
+        key = "headless" if headless else "windowed"
+        results.update({key + "_startup_ms_median": startup, key + "_rss_mb": rss})
+        rows.append(("%s: start-up to listening (AutoHost), median of 5" % kind, "%.0f ms" % startup, "<= 20 ms" if headless else ""))
+        rows.append(("%s: resident memory, client logged in, %d s polled" % (kind, polling_seconds), "%.1f MB" % rss,
+                     "<= 16 MB" if headless else ""))
+    return rows
+
+
+def print_rows(rows):
+    width = max(len(row[0]) for row in rows)
+    print("%-*s  %-28s %s" % (width, "measure", "result", "goal"))
+    for name, value, goal in rows:
+        print("%-*s  %-28s %s" % (width, name, value, goal))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--polling-seconds", type=int, default=60)
@@ -258,6 +297,8 @@ def main():
     parser.add_argument("--mail-runs", type=int, default=5)
     parser.add_argument("--json", default=os.path.join(ROOT, "bench", "results", "bench.json"))
     parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--starts-only", action="store_true",
+                        help="only start-up and resident memory of the headless and the windowed server")
     args = parser.parse_args()
     if not args.no_build:
         subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
@@ -266,6 +307,11 @@ def main():
     rows = []
     results = {"date": time.strftime("%Y-%m-%d %H:%M"), "machine": "%s, %d cores" % (platform.processor() or platform.machine(), os.cpu_count())}
 
+    if args.starts_only:
+        print_rows(start_rows(results, 30))
+        return
+
+    rows += start_rows(results, 30)
     room = Room()
     try:
         startups = []
@@ -317,10 +363,7 @@ def main():
         rows.append(("address mail to 16 users, median of %d: wall / processor" % args.mail_runs,
                      "%.3f s / %.3f s" % (results["mail_wall_s_median"], results["mail_processor_s_median"]), "< 1 s / < 0.2 s"))
 
-    width = max(len(row[0]) for row in rows)
-    print("%-*s  %-28s %s" % (width, "measure", "result", "goal"))
-    for name, value, goal in rows:
-        print("%-*s  %-28s %s" % (width, name, value, goal))
+    print_rows(rows)
     os.makedirs(os.path.dirname(args.json), exist_ok=True)
     with open(args.json, "w") as out:
         json.dump(results, out, indent=2)

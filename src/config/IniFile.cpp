@@ -4,6 +4,7 @@
 #include "platform/Diagnostics.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -38,6 +39,21 @@ std::optional<QByteArray> readWhole(const QString& path)
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A symbolic link stays a link: the file it leads to, through any chain of links and also when that file does
+// not exist yet, is the one written. Nothing for a loop of links.
+std::optional<QString> linkTarget(const QString& path)
+{
+    constexpr int MaxLinks = 40; // as the system gives up on a path
+    QString current = path;
+    for (int links = 0; links < MaxLinks; ++links) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        current = info.symLinkTarget();
+    }
+    return std::nullopt;
 }
 
 // Replaces the file only by a completely written copy: a full disk or a crash leaves the old one whole.
@@ -109,6 +125,11 @@ void IniFile::WriteINI(const QString& key, const QString& value, const QString& 
     }
     if (*updated == old)
         return;
-    if (const std::optional<QString> failure = writeWhole(m_path, *updated))
+    const std::optional<QString> target = linkTarget(m_path);
+    if (!target) {
+        warnNotWritten(m_path, key, section, QStringLiteral("its symbolic links lead round in a loop"));
+        return;
+    }
+    if (const std::optional<QString> failure = writeWhole(*target, *updated))
         warnNotWritten(m_path, key, section, *failure);
 }

@@ -11,3 +11,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcConfig)
 Q_DECLARE_LOGGING_CATEGORY(lcUnit)
 // The web client's port and its TLS files.
 Q_DECLARE_LOGGING_CATEGORY(lcWeb)
+// What the main window would show the operator, from a server that runs without one.
+Q_DECLARE_LOGGING_CATEGORY(lcOperator)

@@ -12,4 +12,6 @@ struct Timing
     int smtpReplyTickMs = 1000;
     // One second of the login deadline (LoginTimeout) and of the refused-login throttle's delays.
     int loginSecondMs = 1000;
+    // A client port that another program took while a client was connected is tried again this often.
+    int relistenMs = 2000;
 };

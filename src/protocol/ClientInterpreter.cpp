@@ -102,7 +102,7 @@ void ClientInterpreter::interpretLogin(const QString& text)
             return;
         m_session.setUserName(m_users.GetUserField(UserName, slot));
         if (m_users.CheckUserEMail(slot, name)) {
-            answerLoginDataRequest(slot);
+            answerLoginDataRequest(peer, name, slot);
             return;
         }
         if (hasPassword && m_users.CheckUserLogin(slot, name, password)) {
@@ -110,7 +110,28 @@ void ClientInterpreter::interpretLogin(const QString& text)
             return;
         }
     }
-    refuseLogin(peer, name);
+    // Without a password only an address could have matched: a request for login data that found no user.
+    if (hasPassword)
+        refuseLogin(peer, name);
+    else
+        answerLoginDataRequest(peer, name, 0);
+}
+
+void ClientInterpreter::answerAfterThrottle(const QString& peer, const std::function<void()>& answer)
+{
+    const int delay = m_throttle.refused(peer);
+    if (delay == 0) {
+        answer();
+        return;
+    }
+    // A timer, not a wait: the unit polling and the windows go on meanwhile. The hold ends with the answer,
+    // so that an attempt sent as soon as it arrives counts, however early or late the timer fires.
+    QTimer::singleShot(delay, Qt::PreciseTimer, &m_transport,
+                       [this, peer, answer, connection = m_transport.connectionId()] {
+                           m_throttle.answered(peer);
+                           if (m_transport.connectionId() == connection && !m_session.loggedIn())
+                               answer();
+                       });
 }
 
 void ClientInterpreter::refuseLogin(const QString& peer, const QString& name)
@@ -120,26 +141,29 @@ void ClientInterpreter::refuseLogin(const QString& peer, const QString& name)
     m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Login refused from ") + peer +
                                                       QStringLiteral(", user: ") +
                                                       ActionLog::printable(name.left(LoggedNameLimit)));
-    const QString refusal = QStringLiteral("[ERROR]Unknown User or Password");
-    const int delay = m_throttle.refused(peer);
-    if (delay == 0) {
-        m_session.SendToClient(refusal);
-        return;
-    }
-    // A timer, not a wait: the unit polling and the windows go on meanwhile. The hold ends with the answer,
-    // so that an attempt sent as soon as it arrives counts, however early or late the timer fires.
-    QTimer::singleShot(delay, Qt::PreciseTimer, &m_transport,
-                       [this, peer, refusal, connection = m_transport.connectionId()] {
-                           m_throttle.answered(peer);
-                           if (m_transport.connectionId() == connection && !m_session.loggedIn())
-                               m_session.SendToClient(refusal);
-                       });
+    answerAfterThrottle(peer, [this] { m_session.SendToClient(QStringLiteral("[ERROR]Unknown User or Password")); });
 }
 
-void ClientInterpreter::answerLoginDataRequest(int slot)
+void ClientInterpreter::answerLoginDataRequest(const QString& peer, const QString& address, int slot)
 {
-    // Knowing an address earns the mail, never the room: the connection stays at the login step.
+    // Knowing an address earns the mail, never the room: the connection stays at the login step. Addresses
+    // are tried no faster than passwords, hit or miss; a user who asks for the password is no guesser in the log.
     m_session.setState(ClientSession::State::HeldAtLogin);
+    m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Login data requested from ") + peer +
+                                                      QStringLiteral(", address: ") +
+                                                      ActionLog::printable(address.left(LoggedNameLimit)));
+    answerAfterThrottle(peer, [this, address, slot] {
+        // The user may have changed while the answer was held back.
+        if (slot == 0 || !m_users.CheckUserEMail(slot, address)) {
+            m_session.SendToClient(QStringLiteral("[ERROR]Unknown User or Password"));
+            return;
+        }
+        mailLoginData(slot);
+    });
+}
+
+void ClientInterpreter::mailLoginData(int slot)
+{
     m_session.SendToClient(QStringLiteral("[MAILER]Sending mail...."));
     ShowMessage(m_view, QStringLiteral("Sending mail...."), ClientDisplay);
     // The connection may go while the mail is on its way; a later client must not get its answers.
@@ -147,8 +171,8 @@ void ClientInterpreter::answerLoginDataRequest(int slot)
         if (m_transport.connectionId() == connection)
             m_session.SendToClient(line);
     };
-    m_mailer.SendMailJob(Mailer::LoginDataMail, m_users.GetUserField(UserEMail, slot), m_session.userName(),
-                         m_users.passwordInClear(slot), toThisConnection);
+    m_mailer.SendMailJob(Mailer::LoginDataMail, m_users.GetUserField(UserEMail, slot),
+                         m_users.GetUserField(UserName, slot), m_users.passwordInClear(slot), toThisConnection);
     toThisConnection(QStringLiteral("[DISCONNECT]Mail sent"));
 }
 

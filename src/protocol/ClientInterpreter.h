@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class ActionLog;
 class ClientSession;
 class ClientTransport;
@@ -42,7 +44,7 @@ public:
 
     // How much of an arrival is shown on a display; the display holds one line.
     static constexpr int DisplayedTextLimit = 256;
-    // How much of a refused login's name goes into the log.
+    // How much of a refused login's name or a requested address goes into the log.
     static constexpr int LoggedNameLimit = 64;
 
 private:
@@ -50,7 +52,11 @@ private:
     void interpretCommands(const QString& text);
     void acceptLogin();
     void refuseLogin(const QString& peer, const QString& name);
-    void answerLoginDataRequest(int slot);
+    // A request for the login data with an address; slot 0 when no user has it.
+    void answerLoginDataRequest(const QString& peer, const QString& address, int slot);
+    void mailLoginData(int slot);
+    // Counts the attempt against the address and gives the answer at once or when its hold ends.
+    void answerAfterThrottle(const QString& peer, const std::function<void()>& answer);
 
     ClientTransport& m_transport;
     ClientSession& m_session;

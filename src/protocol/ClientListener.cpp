@@ -22,6 +22,8 @@ ClientListener::ClientListener(ClientTransport& transport, ClientSession& sessio
     connect(&m_transport, &ClientTransport::closedByPeer, this, &ClientListener::closedByPeer);
     m_loginDeadline.setSingleShot(true);
     connect(&m_loginDeadline, &QTimer::timeout, this, &ClientListener::loginDeadlinePassed);
+    m_relisten.setInterval(2000);
+    connect(&m_relisten, &QTimer::timeout, this, &ClientListener::relistenTick);
 }
 
 quint16 ClientListener::listeningPort() const
@@ -29,7 +31,7 @@ quint16 ClientListener::listeningPort() const
     return m_transport.localPort();
 }
 
-bool ClientListener::listen()
+bool ClientListener::listen(bool tellWhyNot)
 {
     m_transport.close();
     QString error;
@@ -38,6 +40,8 @@ bool ClientListener::listen()
             m_port = m_transport.localPort(); // a port picked by the system stays the port from now on
         return true;
     }
+    if (!tellWhyNot)
+        return false;
     // A port held by another program must not read as hosting.
     ShowMessage(m_view, ReplaceUmlauts(QStringLiteral("Int: ") + error), ClientDisplay);
     m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Attempted to host: ") + error);
@@ -46,14 +50,42 @@ bool ClientListener::listen()
 
 void ClientListener::StartHosting()
 {
+    m_relisten.stop();
     if (!listen()) {
         m_hosting = false;
         m_view.setHostPicture(false);
         return;
     }
+    announceHosting();
+}
+
+void ClientListener::announceHosting()
+{
     ShowMessage(m_view, ReplaceUmlauts(QStringLiteral("hosting...")), ClientDisplay);
     m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("hosting"));
     m_hosting = true;
+}
+
+void ClientListener::takePortBack(bool announce)
+{
+    if (listen()) {
+        if (announce)
+            announceHosting();
+        return;
+    }
+    // Another program took the port while the client was connected. Hosting goes on, so that the server is not
+    // deaf for ever: the display keeps the reason, the log has it once, and the port is tried again.
+    m_hosting = true;
+    m_view.setHostPicture(true);
+    m_relisten.start();
+}
+
+void ClientListener::relistenTick()
+{
+    if (!listen(false))
+        return;
+    m_relisten.stop();
+    announceHosting();
 }
 
 void ClientListener::toggleHosting()
@@ -82,6 +114,7 @@ void ClientListener::toggleHosting()
     m_session.SendToClient(QStringLiteral("[DISCONNECT]"));
     m_view.setHostPicture(false);
     m_hosting = false;
+    m_relisten.stop();
     m_view.setClientLed(false);
 }
 
@@ -128,14 +161,15 @@ void ClientListener::closedByPeer()
     if (state == ClientSession::State::LoggedIn || state == ClientSession::State::HeldAtLogin) {
         m_log.WriteProtocol(QStringLiteral("Client"),
                             QStringLiteral("User ") + m_session.userName() + QStringLiteral(" logged off"));
-        StartHosting();
+        takePortBack(true);
     } else {
         ShowMessage(m_view, QStringLiteral("Disconnected"), ClientDisplay);
         m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Disconnect"));
         // A client that leaves without logging in must not leave the server deaf.
-        if (!m_hosting || !listen()) {
+        if (m_hosting) {
+            takePortBack(false);
+        } else {
             m_transport.close();
-            m_hosting = false;
             m_view.setHostPicture(false);
         }
     }

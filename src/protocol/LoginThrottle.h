@@ -18,10 +18,14 @@ public:
         int firstDelayMs = 1000;
         int maxDelayMs = 60000;
         qint64 forgetAfterMs = 15 * 60 * 1000;
+        // Enough for any real crowd of clients. Beyond it an address that is no threat yet (fewer refusals
+        // than the free ones, no hold) is forgotten, the lowest count first, then the stalest: a guesser who
+        // cycles through many addresses never wipes out its own holds. When every address known is a threat,
+        // a new one starts as if it had used up its free refusals, and the table grows up to hardLimit; beyond
+        // that a new address is not remembered and is answered as such a newcomer each time.
+        int maxAddresses = 4096;
+        int hardLimit = 16 * 4096;
     };
-    // Enough for any real crowd of clients; beyond it the stalest addresses are forgotten first.
-    static constexpr int MaxAddresses = 4096;
-
     // `elapsedMs` is a monotonic clock; tests hand in their own.
     explicit LoginThrottle(std::function<qint64()> elapsedMs = {});
 
@@ -44,7 +48,11 @@ private:
         qint64 lastRefusal = 0;
         qint64 heldBackUntil = 0;
     };
-    void forgetStale(qint64 now);
+    bool isStale(const Entry& entry, qint64 now) const;
+    bool isThreat(const Entry& entry, qint64 now) const;
+    // Makes room for a new address; false when every address known is a threat.
+    bool makeRoom(qint64 now);
+    qint64 delayAfter(int refusals) const;
 
     std::function<qint64()> m_elapsedMs;
     Schedule m_schedule;

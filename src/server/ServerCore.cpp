@@ -27,6 +27,7 @@ ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clo
     m_unitLink.setIntervals(timing.unitGreetingMs, timing.unitPollMs, timing.unitRetryMs);
     m_mailer.setReplyTickInterval(timing.smtpReplyTickMs);
     m_listener.setLoginTimeoutSecondMs(timing.loginSecondMs);
+    m_listener.setRelistenInterval(timing.relistenMs);
     LoginThrottle::Schedule schedule;
     schedule.firstDelayMs = timing.loginSecondMs;
     schedule.maxDelayMs = 60 * timing.loginSecondMs;

@@ -36,6 +36,12 @@ void ViewRelay::setConnectUnitEnabled(bool enabled)
         m_view->setConnectUnitEnabled(enabled);
 }
 
+void ViewRelay::setNextUnitTry(int milliseconds)
+{
+    if (m_view)
+        m_view->setNextUnitTry(milliseconds);
+}
+
 void ViewRelay::setPortMenuEnabled(bool enabled)
 {
     if (m_view)

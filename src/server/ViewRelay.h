@@ -15,6 +15,7 @@ public:
     void setHostPicture(bool active) override;
     void setConnectUnitPicture(bool active) override;
     void setConnectUnitEnabled(bool enabled) override;
+    void setNextUnitTry(int milliseconds) override;
     void setPortMenuEnabled(bool enabled) override;
     void setClientFrameCaption(const QString& caption) override;
     void setStatusPanel(int panel, const QString& text) override;

@@ -15,8 +15,11 @@ UnitSerialPort::UnitSerialPort(const IniFile& ini, QObject* parent) : QObject(pa
         // A hung-up line (an adapter pulled, the other end of a pty closed) fails writes with a resource error
         // and reads with end-of-file, which comes as a read error and again at every turn of the event loop.
         const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+        // End-of-file sets no error number: the port's text would name whatever failed last in the process.
+        const QString reason =
+            error == QSerialPort::ReadError ? QStringLiteral("the other end hung up") : m_port.errorString();
         qCWarning(lcUnit).nospace() << "serial port Com" << m_portNumber << " " << devicePath() << ": "
-                                    << qUtf8Printable(m_port.errorString()) << (lost ? ", taken as lost" : "");
+                                    << qUtf8Printable(reason) << (lost ? ", taken as lost" : "");
         if (lost)
             emit deviceLost();
     });

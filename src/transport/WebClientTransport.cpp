@@ -45,7 +45,7 @@ WebClientTransport::~WebClientTransport()
 void WebClientTransport::setTiming(const Timing& timing)
 {
     m_timing = timing;
-    m_connections.setLifetimeMs(timing.pageConnectionLifetimeMs);
+    m_connections.setRequestTimeMs(timing.requestTimeMs);
 }
 
 WebClientTransport::State WebClientTransport::state() const
@@ -198,8 +198,17 @@ void WebClientTransport::arrived(QWebSocket* socket, const QString& message)
     }
     m_received.append(bytes);
     m_receivedBytes += bytes.size();
-    if (socket == m_connection)
-        emit dataArrival();
+    if (socket != m_connection)
+        return;
+    // From the event loop: the interpreter may wait for a mail, and the web socket must not be inside its
+    // own signal, with its connection liable to go, while it does.
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket = QPointer<QWebSocket>(socket)] {
+            if (socket && socket == m_connection)
+                m_handlers.run(socket, [this] { emit dataArrival(); });
+        },
+        Qt::QueuedConnection);
 }
 
 QString WebClientTransport::peerAddress() const
@@ -228,8 +237,9 @@ void WebClientTransport::send(const QByteArray& bytes)
         m_connection->sendTextMessage(Windows1252::decode(m_unsentLine.left(end)));
         m_unsentLine.remove(0, end + 2);
     }
-    if (m_unsentLine.size() > MaxMessageBytes || m_connection->bytesToWrite() > MaxBufferedBytes)
-        hangUp(); // a browser that does not read
+    // A browser that does not read is closed by the bound of its connection (WebConnections).
+    if (m_unsentLine.size() > MaxMessageBytes)
+        hangUp();
 }
 
 void WebClientTransport::flush()

@@ -29,7 +29,8 @@ class WebClientTransport : public ClientTransport
 public:
     // Protocol lines are short: a longer message ends the connection.
     static constexpr qint64 MaxMessageBytes = 64 * 1024;
-    // Arrivals not yet taken and lines not yet sent, each way; a browser that exceeds it is dropped.
+    // Arrivals not yet taken; a browser that exceeds it is dropped. What waits to be sent is bounded by
+    // its connection (WebConnections::MaxQueuedBytes).
     static constexpr qint64 MaxBufferedBytes = 1 << 20;
 
     struct Timing
@@ -39,7 +40,8 @@ public:
         int silentLimitMs = 60000;
         // How long a closed web socket may take to say goodbye.
         int closeGraceMs = 2000;
-        int pageConnectionLifetimeMs = WebConnections::DefaultLifetimeMs;
+        // A connection that is no web socket ends when it has sent no complete request for this long.
+        int requestTimeMs = WebConnections::DefaultRequestTimeMs;
     };
 
     // The line a browser gets when the slot is taken, before it is closed.

@@ -2,15 +2,63 @@
 
 #include <QSslSocket>
 #include <QTcpSocket>
-#include <QTimer>
+
+#include <type_traits>
 
 #include <unistd.h>
 
 namespace {
 
-void refuse(qintptr descriptor)
+// A socket of the web port that keeps no more than MaxQueuedBytes waiting to be sent, whoever writes to
+// it: the web server's answers, the web socket's pongs, close frames and lines.
+template <class Socket> class BoundedSocket : public Socket
 {
-    ::close(static_cast<int>(descriptor));
+public:
+    BoundedSocket(WebConnections& connections, QObject* parent) : Socket(parent), m_connections(connections) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (m_overflowing)
+            return size; // on its way out: nothing more is kept
+        if (queued() + size > WebConnections::MaxQueuedBytes) {
+            m_overflowing = true;
+            // From the event loop, so that a writer in the middle of its answers meets no closed device.
+            QMetaObject::invokeMethod(this, &QAbstractSocket::abort, Qt::QueuedConnection);
+            return size;
+        }
+        m_connections.answered(this);
+        return Socket::writeData(data, size);
+    }
+
+private:
+    qint64 queued() const
+    {
+        if constexpr (std::is_base_of_v<QSslSocket, Socket>)
+            return this->bytesToWrite() + this->encryptedBytesToWrite();
+        else
+            return this->bytesToWrite();
+    }
+
+    WebConnections& m_connections;
+    bool m_overflowing = false;
+};
+
+// The connection behind the descriptor when the port has room for it; none when it has been turned away.
+template <class Socket> Socket* admit(WebConnections& connections, qintptr descriptor, QObject* parent)
+{
+    auto* socket = new BoundedSocket<Socket>(connections, parent);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        ::close(static_cast<int>(descriptor));
+        return nullptr;
+    }
+    if (!connections.admits(socket->peerAddress())) {
+        delete socket; // closes the connection at once
+        return nullptr;
+    }
+    connections.adopt(socket);
+    return socket;
 }
 
 } // namespace
@@ -26,30 +74,43 @@ int WebConnections::count() const
     return static_cast<int>(m_connections.size());
 }
 
-bool WebConnections::admits() const
+bool WebConnections::admits(const QHostAddress& peer) const
 {
-    return count() < MaxConnections;
+    if (count() >= MaxConnections)
+        return false;
+    const auto fromPeer = std::count_if(m_connections.cbegin(), m_connections.cend(),
+                                        [&peer](const Connection& connection) { return connection.peer == peer; });
+    return fromPeer < MaxPerAddress;
 }
 
 void WebConnections::adopt(QTcpSocket* socket)
 {
     prune();
     socket->setReadBufferSize(MaxUnreadBytes);
-    m_connections.append({socket, false});
+    auto* requestTime = new QTimer(socket);
+    requestTime->setSingleShot(true);
     // The timer is the sender, so that the web server's disconnecting the socket's signals cannot stop it.
-    QTimer::singleShot(m_lifetimeMs, socket, [this, socket] {
-        for (const Connection& connection : std::as_const(m_connections)) {
-            if (connection.socket == socket && !connection.upgraded)
-                socket->abort();
-        }
-    });
+    QObject::connect(requestTime, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    requestTime->start(m_requestTimeMs);
+    m_connections.append({socket, socket->peerAddress(), requestTime, false});
+}
+
+void WebConnections::answered(const QTcpSocket* socket)
+{
+    for (const Connection& connection : std::as_const(m_connections)) {
+        if (connection.socket == socket && !connection.upgraded && connection.requestTime)
+            connection.requestTime->start(m_requestTimeMs);
+    }
 }
 
 void WebConnections::upgraded(const QHostAddress& peer, quint16 port)
 {
     for (Connection& connection : m_connections) {
-        if (connection.socket && connection.socket->peerPort() == port && connection.socket->peerAddress() == peer)
+        if (connection.socket && connection.socket->peerPort() == port && connection.peer == peer) {
             connection.upgraded = true;
+            if (connection.requestTime)
+                connection.requestTime->stop();
+        }
     }
 }
 
@@ -70,27 +131,27 @@ PlainWebListener::PlainWebListener(WebConnections& connections, QObject* parent)
 
 void PlainWebListener::incomingConnection(qintptr descriptor)
 {
-    if (!m_connections.admits())
-        return refuse(descriptor);
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return refuse(descriptor);
-    }
-    m_connections.adopt(socket);
-    addPendingConnection(socket);
+    if (QTcpSocket* socket = admit<QTcpSocket>(m_connections, descriptor, this))
+        addPendingConnection(socket);
 }
 
 TlsWebListener::TlsWebListener(WebConnections& connections, QObject* parent)
     : QSslServer(parent), m_connections(connections)
 {
-    connect(this, &QSslServer::startedEncryptionHandshake, this,
-            [this](QSslSocket* socket) { m_connections.adopt(socket); });
 }
 
 void TlsWebListener::incomingConnection(qintptr descriptor)
 {
-    if (!m_connections.admits())
-        return refuse(descriptor);
-    QSslServer::incomingConnection(descriptor);
+    QSslSocket* socket = admit<QSslSocket>(m_connections, descriptor, this);
+    if (!socket)
+        return;
+    socket->setSslConfiguration(sslConfiguration());
+    connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+        socket->disconnect(this);
+        addPendingConnection(socket);
+    });
+    // A handshake that fails or is left leaves nothing behind.
+    connect(socket, &QAbstractSocket::errorOccurred, this, [socket] { socket->deleteLater(); });
+    connect(socket, &QAbstractSocket::disconnected, this, [socket] { socket->deleteLater(); });
+    socket->startServerEncryption();
 }

@@ -2,27 +2,36 @@
 
 #include <QHostAddress>
 #include <QList>
-#include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QSslServer>
 #include <QTcpServer>
+#include <QTimer>
 
 class QTcpSocket;
 
-// The connections of the web port, page requests and web sockets alike: at most MaxConnections at a time,
-// each holding at most MaxUnreadBytes unread, and one that has not become a web socket ends after its
-// lifetime, so that neither idle nor half-sent requests can hold the port.
+// The connections of the web port, page requests, TLS handshakes and web sockets alike: at most
+// MaxConnections at a time and MaxPerAddress from one address, so that one address never takes the page
+// from another (a page load opens up to five, and two people behind one NAT address both get it). Each
+// holds at most MaxUnreadBytes unread and MaxQueuedBytes waiting to be sent (answers, pongs, close frames,
+// lines); one over that bound is read no further and closed. One that is no web socket ends when it has
+// sent no complete request for the request time.
 class WebConnections
 {
 public:
-    static constexpr int MaxConnections = 16;
+    static constexpr int MaxConnections = 48;
+    static constexpr int MaxPerAddress = 12;
     static constexpr qint64 MaxUnreadBytes = 64 * 1024;
-    static constexpr int DefaultLifetimeMs = 30000;
+    static constexpr qint64 MaxQueuedBytes = 1 << 20;
+    static constexpr int DefaultRequestTimeMs = 10000;
 
-    void setLifetimeMs(int milliseconds) { m_lifetimeMs = milliseconds; }
-    bool admits() const;
+    void setRequestTimeMs(int milliseconds) { m_requestTimeMs = milliseconds; }
+    bool admits(const QHostAddress& peer) const;
+    // Counts the connection and starts its request time.
     void adopt(QTcpSocket* socket);
-    // The connection from that peer address and port carries a web socket now, which bounds it itself.
+    // The server answers a request of the connection: its request time starts again.
+    void answered(const QTcpSocket* socket);
+    // The connection from that peer address and port carries a web socket now, which bounds its time itself.
     void upgraded(const QHostAddress& peer, quint16 port);
     // Ends every connection that is no web socket.
     void abortPageConnections();
@@ -32,12 +41,14 @@ private:
     struct Connection
     {
         QPointer<QTcpSocket> socket;
+        QHostAddress peer;
+        QPointer<QTimer> requestTime;
         bool upgraded = false;
     };
     void prune();
 
     mutable QList<Connection> m_connections;
-    int m_lifetimeMs = DefaultLifetimeMs;
+    int m_requestTimeMs = DefaultRequestTimeMs;
 };
 
 // The web port without TLS.
@@ -55,7 +66,8 @@ private:
     WebConnections& m_connections;
 };
 
-// The web port with TLS: a connection counts from the start of its handshake.
+// The web port with TLS: a connection counts from the start of its handshake, and is handed to the web
+// server once it is encrypted.
 class TlsWebListener : public QSslServer
 {
     Q_OBJECT

@@ -94,10 +94,12 @@ void UnitLink::startRetrying()
 
 void UnitLink::tryFailed()
 {
-    if (m_retrying && autoConnect())
+    if (m_retrying && autoConnect()) {
         m_retry.start();
-    else
+        m_view.setNextUnitTry(m_retry.interval());
+    } else {
         m_retrying = false;
+    }
 }
 
 void UnitLink::toggleUnitLink()
@@ -114,6 +116,7 @@ void UnitLink::toggleUnitLink()
 
 void UnitLink::connectUnit()
 {
+    m_view.setNextUnitTry(-1);
     m_view.setPortMenuEnabled(false);
     m_view.setConnectUnitEnabled(false);
     ShowMessage(m_view, QStringLiteral("Trying to connect to Unit ..."), UnitDisplay);

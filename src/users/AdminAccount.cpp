@@ -1,6 +1,7 @@
 #include "users/AdminAccount.h"
 
 #include "config/SettingsStore.h"
+#include "users/InputRules.h"
 #include "users/PasswordScrambler.h"
 
 namespace {
@@ -13,18 +14,31 @@ const QString PasswordKey = QStringLiteral("Password");
 
 AdminAccount::AdminAccount(SettingsStore& store, const IniFile& ini) : m_store(store), m_ini(ini) {}
 
+bool AdminAccount::isRegistered() const
+{
+    return !m_store.GetSetting(Section, NameKey).isEmpty();
+}
+
 AdminAccount::Registration AdminAccount::Register(const QString& name, const QString& password, const QString& repeat)
 {
     if (name.isEmpty() && password.isEmpty() && repeat.isEmpty())
         return Registration::Cancelled;
     if (name.isEmpty() || password != repeat)
         return Registration::RepeatEntries;
+    if (!brokenRule(name, password).isEmpty())
+        return Registration::BrokenRule;
     const auto scrambled = ScramblePassword(password, KeySentence(m_ini));
     if (!scrambled)
         return Registration::PasswordTooLong;
     m_store.SaveSetting(Section, NameKey, name.toLower());
     m_store.SaveSetting(Section, PasswordKey, *scrambled);
     return Registration::Stored;
+}
+
+QString AdminAccount::brokenRule(const QString& name, const QString& password)
+{
+    const QString broken = InputRules::brokenNameRule(name);
+    return broken.isEmpty() ? InputRules::brokenPasswordRule(password) : broken;
 }
 
 AdminAccount::Login AdminAccount::CheckLogin(const QString& name, const QString& password) const

@@ -1,6 +1,7 @@
 #include "users/UserAccounts.h"
 
 #include "config/SettingsStore.h"
+#include "users/InputRules.h"
 #include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
 
@@ -37,32 +38,49 @@ QString UserAccounts::keySentence() const
     return KeySentence(m_ini);
 }
 
-bool UserAccounts::isUsableName(const QString& name)
+namespace {
+
+UserAccounts::Outcome refusedBy(const QString& rule)
+{
+    if (rule.isEmpty())
+        return {};
+    return {UserAccounts::Result::BrokenRule, 0, 0, rule};
+}
+
+} // namespace
+
+UserAccounts::Outcome UserAccounts::checkName(const QString& name)
 {
     // Both would read as a free slot.
-    return !name.isEmpty() && name != Leer;
+    if (name.isEmpty() || name == Leer)
+        return {Result::ReservedName};
+    return refusedBy(InputRules::brokenNameRule(name));
 }
 
-bool UserAccounts::isAddress(const QString& address)
+UserAccounts::Outcome UserAccounts::checkAddress(const QString& address)
 {
-    return address.contains(u'@');
+    return refusedBy(InputRules::brokenAddressRule(address));
 }
 
-bool UserAccounts::isUsablePassword(const QString& password) const
+UserAccounts::Outcome UserAccounts::checkPassword(const QString& password) const
 {
-    return ScramblePassword(password, keySentence()).has_value();
+    const Outcome broken = refusedBy(InputRules::brokenPasswordRule(password));
+    if (broken.result == Result::Done && !ScramblePassword(password, keySentence()))
+        return {Result::PasswordTooLong};
+    return broken;
 }
 
-UserAccounts::Result UserAccounts::checkNewName(const QString& name) const
+UserAccounts::Outcome UserAccounts::checkNewName(const QString& name) const
 {
-    if (!isUsableName(name))
-        return Result::ReservedName;
+    const Outcome broken = checkName(name);
+    if (broken.result != Result::Done)
+        return broken;
     for (int slot = 1; slot <= MAX_USERS; ++slot) {
         // Compared as the login compares names.
         if (!m_users.isFree(slot) && m_users.GetUserField(UserName, slot).toLower() == name.toLower())
-            return Result::NameTaken;
+            return {Result::NameTaken};
     }
-    return Result::Done;
+    return {};
 }
 
 bool UserAccounts::isFull() const
@@ -97,17 +115,15 @@ int UserAccounts::findUser(const QString& name, int slotHint) const
 UserAccounts::Outcome UserAccounts::addUser(const QString& name, const QString& password,
                                             const std::optional<QString>& eMail)
 {
-    if (!isUsableName(name))
-        return {Result::ReservedName};
-    if (eMail && !isAddress(*eMail))
-        return {Result::BadAddress};
+    for (const Outcome& check : {checkName(name), eMail ? checkAddress(*eMail) : Outcome{}, checkPassword(password)}) {
+        if (check.result != Result::Done)
+            return check;
+    }
     const auto scrambled = ScramblePassword(password, keySentence());
-    if (!scrambled)
-        return {Result::PasswordTooLong};
     return locked([&]() -> Outcome {
-        const Result check = checkNewName(name);
-        if (check != Result::Done)
-            return {check};
+        const Outcome check = checkNewName(name);
+        if (check.result != Result::Done)
+            return check;
         const int slot = m_users.FirstFreeSlot();
         if (slot == 0)
             return {Result::DirectoryFull};
@@ -122,14 +138,14 @@ UserAccounts::Outcome UserAccounts::changeUser(const QString& name, int slotHint
                                                const std::optional<QString>& password,
                                                const std::optional<QString>& eMail)
 {
-    if (eMail && !isAddress(*eMail))
-        return {Result::BadAddress};
-    std::optional<QString> scrambled;
-    if (password) {
-        scrambled = ScramblePassword(*password, keySentence());
-        if (!scrambled)
-            return {Result::PasswordTooLong};
+    for (const Outcome& check :
+         {eMail ? checkAddress(*eMail) : Outcome{}, password ? checkPassword(*password) : Outcome{}}) {
+        if (check.result != Result::Done)
+            return check;
     }
+    std::optional<QString> scrambled;
+    if (password)
+        scrambled = ScramblePassword(*password, keySentence());
     return locked([&]() -> Outcome {
         const int slot = findUser(name, slotHint);
         if (slot == 0)

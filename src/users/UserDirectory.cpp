@@ -2,6 +2,7 @@
 
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
+#include "users/InputRules.h"
 #include "users/PasswordScrambler.h"
 
 namespace {
@@ -114,9 +115,11 @@ bool UserDirectory::CheckUserLogin(int slot, const QString& name, const QString&
 
 bool UserDirectory::CheckUserEMail(int slot, const QString& address) const
 {
-    // "leer" is the marker of an address never given, not an address anybody may ask with.
+    // "leer" is the marker of an address never given, not an address anybody may ask with. A stored address
+    // that breaks the input rules (written before they held) is shown, but never mailed to.
     const QString stored = GetUserField(UserEMail, slot);
-    return !isFree(slot) && stored != Leer && !stored.isEmpty() && stored == address;
+    return !isFree(slot) && stored != Leer && !stored.isEmpty() && stored == address &&
+           InputRules::brokenAddressRule(stored).isEmpty();
 }
 
 QString UserDirectory::passwordInClear(int slot) const

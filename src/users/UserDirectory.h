@@ -43,6 +43,7 @@ public:
     bool isFree(int slot) const;
     // Name without regard to case, password exactly; a stored password that cannot be read matches nothing.
     bool CheckUserLogin(int slot, const QString& name, const QString& password) const;
+    // Exactly; a stored address that breaks the input rules matches nothing, so it is never mailed to.
     bool CheckUserEMail(int slot, const QString& address) const;
     // The password of the slot in clear; empty when unreadable.
     QString passwordInClear(int slot) const;

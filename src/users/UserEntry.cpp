@@ -1,5 +1,6 @@
 #include "users/UserEntry.h"
 
+#include "users/InputRules.h"
 #include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
 
@@ -24,7 +25,8 @@ EntryOutcome ConfirmUserEntry(UserDirectory& users, UserAccounts& accounts, cons
     // Another program on the same store may have moved the user since the window listed it.
     const int slot = entry.slot == 0 ? 0 : accounts.findUser(entry.name, entry.slot);
     if (entry.slot != 0 && slot == 0)
-        return refusal(Mode::Unchanged, UserWindowText(UserAccounts::Result::UnknownUser, entry.name, accounts), true);
+        return refusal(Mode::Unchanged, UserWindowText({UserAccounts::Result::UnknownUser}, entry.name, accounts),
+                       true);
     // A user not stored yet has neither password nor address.
     const QString storedPassword = slot == 0 ? Leer : users.GetUserField(UserPassword, slot);
     const QString storedEMail = slot == 0 ? Leer : users.GetUserField(UserEMail, slot);
@@ -36,9 +38,9 @@ EntryOutcome ConfirmUserEntry(UserDirectory& users, UserAccounts& accounts, cons
     if (passwordEntered) {
         if (entry.password != entry.repeat)
             return refusal(Mode::Unchanged, QStringLiteral("The passwords you typed in don't match!"), true);
-        if (!accounts.isUsablePassword(entry.password))
-            return refusal(Mode::Unchanged, UserWindowText(UserAccounts::Result::PasswordTooLong, entry.name, accounts),
-                           true);
+        const UserAccounts::Outcome check = accounts.checkPassword(entry.password);
+        if (check.result != UserAccounts::Result::Done)
+            return refusal(Mode::Unchanged, UserWindowText(check, entry.name, accounts), true);
         newPassword = entry.password;
         outcome.mode = Mode::Normal;
     } else if (storedPassword == Leer) {
@@ -47,10 +49,14 @@ EntryOutcome ConfirmUserEntry(UserDirectory& users, UserAccounts& accounts, cons
 
     std::optional<QString> newEMail;
     if (entry.eMailTyped) {
-        if (!UserAccounts::isAddress(entry.eMail)) {
+        const UserAccounts::Outcome check = UserAccounts::checkAddress(entry.eMail);
+        if (check.result != UserAccounts::Result::Done) {
             // The boxes stay as typed: correcting the address is all it takes.
-            EntryOutcome refused =
-                refusal(Mode::Unchanged, QStringLiteral("Type in a correct eMail address, please."), false);
+            // Without any "@" the window's own request says it all; otherwise it names the rule.
+            const QString request = QStringLiteral("Type in a correct eMail address, please");
+            const QString text =
+                entry.eMail.contains(u'@') ? request + QStringLiteral(": ") + check.rule + u'.' : request + u'.';
+            EntryOutcome refused = refusal(Mode::Unchanged, text, false);
             refused.focusEMail = true;
             return refused;
         }
@@ -69,16 +75,16 @@ EntryOutcome ConfirmUserEntry(UserDirectory& users, UserAccounts& accounts, cons
                                             ? accounts.addUser(entry.name, *newPassword, newEMail)
                                             : accounts.changeUser(entry.name, entry.slot, newPassword, newEMail);
     if (saved.result != UserAccounts::Result::Done)
-        return refusal(Mode::Unchanged, UserWindowText(saved.result, entry.name, accounts), true);
+        return refusal(Mode::Unchanged, UserWindowText(saved, entry.name, accounts), true);
     outcome.saved = true;
     outcome.slot = saved.slot;
     return outcome;
 }
 
-QString UserWindowText(UserAccounts::Result result, const QString& name, const UserAccounts& accounts)
+QString UserWindowText(const UserAccounts::Outcome& outcome, const QString& name, const UserAccounts& accounts)
 {
     using Result = UserAccounts::Result;
-    switch (result) {
+    switch (outcome.result) {
     case Result::Done:
         break;
     case Result::UnknownUser:
@@ -89,8 +95,8 @@ QString UserWindowText(UserAccounts::Result result, const QString& name, const U
         return QStringLiteral("A User's name must not be empty or \"leer\".");
     case Result::DirectoryFull:
         return QStringLiteral("No more new users.");
-    case Result::BadAddress:
-        return QStringLiteral("Type in a correct eMail address, please.");
+    case Result::BrokenRule:
+        return InputRules::asSentence(outcome.rule);
     case Result::PasswordTooLong:
         return PasswordTooLongText(accounts.keySentence());
     case Result::StoreUnavailable:

@@ -37,4 +37,4 @@ struct EntryOutcome
 EntryOutcome ConfirmUserEntry(UserDirectory& users, UserAccounts& accounts, const UserEntry& entry);
 
 // The user window's message for a refusal of the accounts.
-QString UserWindowText(UserAccounts::Result result, const QString& name, const UserAccounts& accounts);
+QString UserWindowText(const UserAccounts::Outcome& outcome, const QString& name, const UserAccounts& accounts);

@@ -24,6 +24,8 @@ public:
     virtual void setHostPicture(bool active) = 0;
     virtual void setConnectUnitPicture(bool active) = 0;
     virtual void setConnectUnitEnabled(bool enabled) = 0;
+    // AutoConnect tries the link again in this many milliseconds; a negative value: no try is waiting.
+    virtual void setNextUnitTry(int milliseconds) = 0;
     virtual void setPortMenuEnabled(bool enabled) = 0;
     virtual void setClientFrameCaption(const QString& caption) = 0;
     // Panels 1 to 4 of the status bar.

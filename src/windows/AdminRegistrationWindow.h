@@ -6,8 +6,8 @@ class AdminAccount;
 class QLineEdit;
 class QPushButton;
 
-// "Admin Registration": sets the administrator's name and password. However it closes, it emits
-// QDialog::finished, on which its owner shows the main window again.
+// "Admin Registration": sets the administrator's name and password. It refuses an empty name and is left
+// without storing anything by Cancel, Escape or its frame.
 class AdminRegistrationWindow : public QDialog
 {
     Q_OBJECT

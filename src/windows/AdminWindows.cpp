@@ -25,18 +25,20 @@ void AdminWindows::showRegistration()
     if (!m_registration) {
         m_registration = new AdminRegistrationWindow(m_account, &m_mainWindow);
         m_registration->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_registration, &QDialog::finished, this, [this] {
-            m_registration = nullptr;
-            m_mainWindow.show();
-        });
+        connect(m_registration, &QDialog::finished, this, [this] { m_registration = nullptr; });
     }
-    m_mainWindow.hide();
+    // The main window stays in sight, with whatever it reports (a fire above all).
     userWindow()->hide();
     m_places.bringUp(m_registration);
 }
 
 void AdminWindows::showLogin()
 {
+    // Without an administrator no login can succeed.
+    if (!m_account.isRegistered()) {
+        showRegistration();
+        return;
+    }
     if (!m_login) {
         m_login = new AdminLoginWindow(m_account, &m_mainWindow);
         m_login->setAttribute(Qt::WA_DeleteOnClose);

@@ -28,10 +28,11 @@ public:
                  UserDirectory& users, QObject* parent = nullptr);
     ~AdminWindows() override;
 
-    // Hides the main window and the user window (loading the latter, which initialises a directory never
-    // initialised); the main window comes back when the registration closes.
+    // Hides the user window (loading it, which initialises a directory never initialised); the main window
+    // stays shown.
     void showRegistration();
-    // A successful login shows the user window.
+    // A successful login shows the user window. While no administrator is registered, the registration
+    // opens instead.
     void showLogin();
 
 private:

@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/DateTexts.h"
 #include "protocol/ClientListener.h"
+#include "session/ClientSession.h"
 #include "unit/UnitLink.h"
+#include "view/RoomState.h"
 #include "windows/AdminWindows.h"
 #include "windows/LcdDisplay.h"
 #include "windows/LedIndicator.h"
@@ -13,12 +15,14 @@
 #include "windows/MessageBox.h"
 #include "windows/PictureButton.h"
 #include "windows/PortSettingsWindow.h"
+#include "windows/RetryCountdown.h"
 #include "windows/RoomPanel.h"
 #include "windows/RoomSettingsWindow.h"
 #include "windows/WindowPlaces.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -35,6 +39,22 @@ QString infoText()
     return QStringLiteral("Raumkomponentensteuerung über TCP/IP \r\n\r\nServer Modul \r\n\r\n"
                           "roomserver %1 - room control over TCP/IP")
         .arg(QStringLiteral(PROJECT_VERSION));
+}
+
+// What a press of each button does now, and why a greyed menu entry is greyed.
+const QString StartHosting = QStringLiteral("Start hosting");
+const QString StopHosting = QStringLiteral("Stop hosting");
+const QString ConnectUnit = QStringLiteral("Connect the unit");
+const QString DisconnectUnit = QStringLiteral("Disconnect the unit");
+const QString UnitTrying = QStringLiteral("A connection to the unit is being tried");
+const QString UnitLockedByFire = QStringLiteral("Locked after the fire report until the server is restarted");
+const QString PortMenuGreyed = QStringLiteral("Disconnect the unit first");
+const QString MailMenuGreyed = QStringLiteral("The server started offline: restart it with a network connection");
+
+void describe(QPushButton* button, const QString& press)
+{
+    button->setToolTip(press);
+    button->setAccessibleDescription(press);
 }
 
 const char* const PanelNames[4] = {"statusText", "ownAddressPanel", "portPanel", "clockPanel"};
@@ -65,6 +85,10 @@ MainWindow::MainWindow(const Parts& parts, QWidget* parent) : QMainWindow(parent
     auto* frame1 = buildFrame(QStringLiteral("Unit Messages"), m_unitButton, QStringLiteral("Unit active:"), m_unitLed,
                               m_unitDisplay);
     frame1->setObjectName(QStringLiteral("unitFrame"));
+    m_unitRetry = new RetryCountdown;
+    frame1->layout()->addWidget(m_unitRetry);
+    describe(m_hostButton, StartHosting);
+    describeUnitButton();
     m_frmClient = buildFrame(QStringLiteral("Client Messages"), m_hostButton, QStringLiteral("Client active:"),
                              m_clientLed, m_clientDisplay);
     m_frmClient->setObjectName(QStringLiteral("clientFrame"));
@@ -107,7 +131,11 @@ MainWindow::MainWindow(const Parts& parts, QWidget* parent) : QMainWindow(parent
     m_panels[0]->setText(StatusText);
     m_panels[0]->setToolTip(StatusText);
 
-    connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
+    connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
+#if QT_CONFIG(sessionmanager)
+    // The desktop session ends: nobody is there to answer a question.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::exitProgram);
+#endif
     connect(m_hostButton, &QPushButton::clicked, this, [this] { m_parts.listener.toggleHosting(); });
     connect(m_unitButton, &QPushButton::clicked, this, [this] { m_parts.unitLink.toggleUnitLink(); });
     // The clock changes with the minute: each tick waits for the next minute boundary of the clock.
@@ -130,6 +158,7 @@ void MainWindow::buildMenu()
 {
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
     settings->setObjectName(QStringLiteral("mnuSettings"));
+    settings->setToolTipsVisible(true); // a greyed entry says why
     m_mnuMailSettings = settings->addAction(QStringLiteral("&Mail..."));
     m_mnuMailSettings->setObjectName(QStringLiteral("mnuMailSettings"));
     m_mnuPortSettings = settings->addAction(QStringLiteral("&Port..."));
@@ -175,8 +204,32 @@ void MainWindow::exitProgram()
     emit exitRequested();
 }
 
+bool MainWindow::operatorConfirmsExit()
+{
+    if (m_parts.session.loggedIn())
+        return MessageBox::ask(this, QStringLiteral("A client is logged in. End the server anyway?"));
+    if (m_parts.mailer.busy())
+        return MessageBox::ask(this, QStringLiteral("A mail is being sent. End the server anyway?"));
+    return true;
+}
+
+void MainWindow::cmdExit_Click()
+{
+    if (operatorConfirmsExit())
+        exitProgram();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+#if QT_CONFIG(sessionmanager)
+    const bool sessionEnds = qApp->isSavingSession();
+#else
+    const bool sessionEnds = false;
+#endif
+    if (!m_shutDown && !sessionEnds && !operatorConfirmsExit()) {
+        event->ignore();
+        return;
+    }
     exitProgram();
     event->accept();
 }
@@ -247,21 +300,39 @@ void MainWindow::setUnitLed(bool active)
 void MainWindow::setHostPicture(bool active)
 {
     m_hostButton->setIcon(picture(active ? "client-active" : "client-idle"));
+    describe(m_hostButton, active ? StopHosting : StartHosting);
 }
 
 void MainWindow::setConnectUnitPicture(bool active)
 {
     m_unitButton->setIcon(picture(active ? "unit-active" : "unit-idle"));
+    m_unitUp = active;
+    describeUnitButton();
 }
 
 void MainWindow::setConnectUnitEnabled(bool enabled)
 {
     m_unitButton->setEnabled(enabled);
+    describeUnitButton();
+}
+
+void MainWindow::describeUnitButton()
+{
+    if (m_unitButton->isEnabled())
+        describe(m_unitButton, m_unitUp ? DisconnectUnit : ConnectUnit);
+    else
+        describe(m_unitButton, m_fireReported ? UnitLockedByFire : UnitTrying);
+}
+
+void MainWindow::setNextUnitTry(int milliseconds)
+{
+    m_unitRetry->setNextTry(milliseconds);
 }
 
 void MainWindow::setPortMenuEnabled(bool enabled)
 {
     m_mnuPortSettings->setEnabled(enabled);
+    m_mnuPortSettings->setToolTip(enabled ? QString() : PortMenuGreyed);
 }
 
 void MainWindow::setClientFrameCaption(const QString& caption)
@@ -278,6 +349,7 @@ void MainWindow::setStatusPanel(int panel, const QString& text)
 void MainWindow::enterOfflineMode()
 {
     m_mnuMailSettings->setEnabled(false);
+    m_mnuMailSettings->setToolTip(MailMenuGreyed);
     m_mnuSend->setVisible(false);
     m_label1->show();
 }
@@ -320,6 +392,10 @@ void MainWindow::showMailWindow(MailProgress& progress)
 void MainWindow::showRoomState(const RoomState& state)
 {
     m_roomPanel->showState(state);
+    if (state.fire && !m_fireReported) {
+        m_fireReported = true;
+        describeUnitButton();
+    }
 }
 
 void MainWindow::showFireAlert(const std::optional<QDateTime>& raisedAt)
@@ -334,7 +410,8 @@ void MainWindow::showWebAddress(const QString& address)
 
 void MainWindow::acknowledgeFireAlert()
 {
-    if (MessageBox::confirm(this, QStringLiteral("Acknowledge the fire alert?\n\nThe status reports start again once "
-                                                 "the unit answers; a fire it still reports raises the alert again.")))
+    if (MessageBox::ask(this,
+                        QStringLiteral("Acknowledge the fire alert?\n\nThe status reports start again once the unit "
+                                       "answers; a fire it still reports raises the alert again.")))
         m_parts.unitLink.acknowledgeFireAlert();
 }

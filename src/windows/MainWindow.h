@@ -30,6 +30,7 @@ class UserDirectory;
 class PortSettingsWindow;
 class RoomPanel;
 class RoomSettingsWindow;
+class RetryCountdown;
 class WindowPlaces;
 class MailSettingsWindow;
 class MailProgressWindow;
@@ -59,7 +60,8 @@ public:
     explicit MainWindow(const Parts& parts, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The Exit button, the window's close and a termination signal: the program ends once.
+    // The program ends once: at once for a termination signal or the end of the desktop session, after the
+    // operator's Exit button or the window's close once operatorConfirmsExit agrees.
     void exitProgram();
 
     // ServerView
@@ -69,6 +71,7 @@ public:
     void setHostPicture(bool active) override;
     void setConnectUnitPicture(bool active) override;
     void setConnectUnitEnabled(bool enabled) override;
+    void setNextUnitTry(int milliseconds) override;
     void setPortMenuEnabled(bool enabled) override;
     void setClientFrameCaption(const QString& caption) override;
     void setStatusPanel(int panel, const QString& text) override;
@@ -92,6 +95,11 @@ private:
     void buildMenu();
     QGroupBox* buildFrame(const QString& title, QPushButton* button, const QString& ledCaption, LedIndicator* led,
                           LcdDisplay* display);
+    // Asks the operator before ending a client's session or a mail; true when nothing is cut short.
+    bool operatorConfirmsExit();
+    void cmdExit_Click();
+    // The unit button's tool tip says what a press does now.
+    void describeUnitButton();
     void mnuInfo_Click();
     void mnuPortSettings_Click();
     void mnuRoomSettings_Click();
@@ -111,6 +119,9 @@ private:
     LedIndicator* m_unitLed = nullptr;
     QGroupBox* m_frmClient = nullptr;
     QLabel* m_label1 = nullptr;
+    RetryCountdown* m_unitRetry = nullptr;
+    bool m_unitUp = false;
+    bool m_fireReported = false;
     QLabel* m_panels[4] = {};
     QAction* m_mnuMailSettings = nullptr;
     QAction* m_mnuPortSettings = nullptr;

@@ -14,12 +14,6 @@ MessageBox::Handler& testHandler()
     return handler;
 }
 
-bool& testAnswer()
-{
-    static bool yes = false;
-    return yes;
-}
-
 } // namespace
 
 namespace MessageBox {
@@ -58,21 +52,15 @@ void show(QWidget* parent, const QString& text, QMessageBox::Icon icon, const QS
     box.exec();
 }
 
-bool confirm(QWidget* parent, const QString& text, const QString& title)
+bool ask(QWidget* parent, const QString& text)
 {
-    if (testHandler()) {
-        testHandler()({title, text, QMessageBox::Question});
-        return testAnswer();
-    }
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    if (testHandler())
+        return testHandler()({applicationTitle(), text, QMessageBox::Question, true});
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     fitTitle(box);
     return box.exec() == QMessageBox::Yes;
-}
-
-void setTestAnswer(bool yes)
-{
-    testAnswer() = yes;
 }
 
 } // namespace MessageBox

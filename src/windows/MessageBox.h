@@ -15,8 +15,10 @@ struct Shown
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    bool question = false; // Yes and No rather than OK
 };
-using Handler = std::function<void(const Shown&)>;
+// Returns the answer to a question (true: Yes); for a box with OK only the answer is ignored.
+using Handler = std::function<bool(const Shown&)>;
 
 // While a handler is installed, boxes go to it and none is shown.
 void setTestHandler(Handler handler);
@@ -28,9 +30,8 @@ void fitTitle(QMessageBox& box);
 void show(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
           const QString& title = applicationTitle());
 
-// A modal question with Yes and No (No is the default); true for Yes. Under a test handler the box is handed
-// to it and answered with the answer set by setTestAnswer.
-bool confirm(QWidget* parent, const QString& text, const QString& title = applicationTitle());
-void setTestAnswer(bool yes);
+// A modal question with Yes and No, No the default (Enter and Escape keep things as they are); true for Yes.
+// Other events run while it is open.
+bool ask(QWidget* parent, const QString& text);
 
 } // namespace MessageBox

@@ -39,6 +39,29 @@ bool isTyping(const QKeyEvent& key)
     }
 }
 
+bool isEnter(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// The prompt is a placeholder, grey and gone with the first character: it is never taken for content.
+void showPrompt(QLineEdit* box, const QString& prompt, QLineEdit::EchoMode echo)
+{
+    box->clear();
+    box->setPlaceholderText(prompt);
+    box->setEchoMode(echo);
+    box->show();
+}
+
+const QString EntryInProgress = QStringLiteral("Finish the entry in progress first, or leave it with Exit");
+
+// A button greyed during an entry says why.
+void allowDuringEntry(QPushButton* button, bool enabled)
+{
+    button->setEnabled(enabled);
+    button->setToolTip(enabled ? QString() : EntryInProgress);
+}
+
 QPushButton* okButton(const char* objectName)
 {
     auto* button = new QPushButton(QStringLiteral("&OK"));
@@ -86,7 +109,7 @@ void UserAdminWindow::buildControls()
     boxes->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 3; ++i) {
         const QByteArray name = "txtUser" + QByteArray::number(i + 1);
-        m_txtUser[i] = entryBox(name.constData(), false);
+        m_txtUser[i] = entryBox(name.constData(), i < 2);
         m_txtUser[i]->installEventFilter(this);
         m_txtUser[i]->setAccessibleName(boxNames[i]);
         m_txtUser[i]->hide();
@@ -130,36 +153,34 @@ void UserAdminWindow::buildControls()
 }
 
 // A box set back to its prompt holds nothing typed: its flag goes back, too, so that flags and boxes agree.
-// Enter confirms the entry in progress, and closes the window only when none is.
+// The buttons that would act on another user wait while an entry is in progress.
 void UserAdminWindow::SetMode(const QString& mode)
 {
     QLineEdit* const box1 = m_txtUser[0];
     if (mode == QStringLiteral("newuser")) {
-        box1->setEchoMode(QLineEdit::Normal);
-        box1->setText(NamePrompt);
+        showPrompt(box1, NamePrompt, QLineEdit::Normal);
         m_passwordTyped = false;
         m_cmdOK2->setDefault(true);
-        box1->show();
         m_txtUser[1]->hide();
         m_txtUser[2]->hide();
         m_cmdOK2->show();
         m_cmdOK3->hide();
         m_lstUser->setEnabled(false);
+        allowDuringEntry(m_cmdEditUser, false);
+        allowDuringEntry(m_cmdDelUser, false);
         box1->setFocus();
     } else if (mode == QStringLiteral("useredit")) {
-        box1->setEchoMode(QLineEdit::Normal);
-        box1->setText(PasswordPrompt);
-        m_txtUser[1]->setEchoMode(QLineEdit::Normal);
-        m_txtUser[1]->setText(RepeatPrompt);
-        m_txtUser[2]->setText(EMailPrompt);
+        showPrompt(box1, PasswordPrompt, QLineEdit::Password);
+        showPrompt(m_txtUser[1], RepeatPrompt, QLineEdit::Password);
+        showPrompt(m_txtUser[2], EMailPrompt, QLineEdit::Normal);
         m_passwordTyped = m_repeatTyped = m_eMailTyped = false;
         m_cmdOK3->setDefault(true);
-        for (QLineEdit* box : m_txtUser)
-            box->show();
         m_cmdOK2->hide();
         m_cmdOK3->show();
         m_lstUser->setEnabled(false);
-        m_cmdNewUser->setEnabled(false);
+        allowDuringEntry(m_cmdNewUser, false);
+        allowDuringEntry(m_cmdEditUser, false);
+        allowDuringEntry(m_cmdDelUser, false);
         box1->setFocus();
     } else if (mode == QStringLiteral("normal")) {
         // The entry is over: the keyboard goes back to the list rather than to whatever follows the boxes.
@@ -171,7 +192,8 @@ void UserAdminWindow::SetMode(const QString& mode)
         m_cmdOK2->hide();
         m_cmdOK3->hide();
         m_lstUser->setEnabled(true);
-        m_cmdNewUser->setEnabled(true);
+        for (QPushButton* button : {m_cmdNewUser, m_cmdEditUser, m_cmdDelUser})
+            allowDuringEntry(button, true);
         m_cmdOKUser->setDefault(true);
         if (entryHadFocus)
             m_lstUser->setFocus();
@@ -180,44 +202,50 @@ void UserAdminWindow::SetMode(const QString& mode)
 
 bool UserAdminWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && isTyping(*static_cast<QKeyEvent*>(event))) {
-        for (int i = 0; i < 3; ++i) {
-            if (watched == m_txtUser[i])
-                txtUser_KeyPress(i + 1);
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    for (int i = 0; i < 3; ++i) {
+        if (watched != m_txtUser[i])
+            continue;
+        if (isEnter(key)) {
+            txtUser_Enter(i + 1);
+            return true;
         }
+        if (isTyping(key))
+            txtUser_KeyPress(i + 1);
     }
     return QDialog::eventFilter(watched, event); // the box then takes the key as usual
 }
 
 void UserAdminWindow::txtUser_KeyPress(int index)
 {
-    QLineEdit* const box = m_txtUser[index - 1];
     switch (index) {
     case 1:
-        if (box->text() == PasswordPrompt) {
-            box->clear();
-            m_cmdOK3->setDefault(true);
-            box->setEchoMode(QLineEdit::Password);
-        } else if (box->text() == NamePrompt) {
-            box->clear();
-            m_cmdOK2->setDefault(true);
-        }
+        (m_cmdOK3->isHidden() ? m_cmdOK2 : m_cmdOK3)->setDefault(true);
         m_passwordTyped = true; // typing the name sets it too
         break;
     case 2:
-        if (box->text() == RepeatPrompt) {
-            box->clear();
-            box->setEchoMode(QLineEdit::Password);
-        }
         m_cmdOK3->setDefault(true);
         m_repeatTyped = true;
         break;
     case 3:
-        if (box->text() == EMailPrompt)
-            box->clear();
         m_cmdOK3->setDefault(true);
         m_eMailTyped = true;
         break;
+    }
+}
+
+void UserAdminWindow::txtUser_Enter(int index)
+{
+    // The name is an entry of one box; a password and an address are one of three.
+    if (!m_cmdOK2->isHidden()) {
+        m_cmdOK2->click();
+    } else if (index < 3) {
+        m_txtUser[index]->setFocus();
+        m_txtUser[index]->selectAll();
+    } else {
+        m_cmdOK3->click();
     }
 }
 
@@ -235,12 +263,12 @@ void UserAdminWindow::cmdNewUser_Click()
 void UserAdminWindow::cmdOK2_Click()
 {
     const QString name = m_txtUser[0]->text();
-    if (name == NamePrompt) {
+    if (name.isEmpty() && !m_passwordTyped) {
         SetMode(QStringLiteral("normal"));
         return;
     }
-    const UserAccounts::Result check = m_accounts.checkNewName(name);
-    if (check != UserAccounts::Result::Done) {
+    const UserAccounts::Outcome check = m_accounts.checkNewName(name);
+    if (check.result != UserAccounts::Result::Done) {
         MessageBox::show(this, UserWindowText(check, name, m_accounts), QMessageBox::Warning);
         m_txtUser[0]->setFocus();
         return;
@@ -299,9 +327,11 @@ void UserAdminWindow::cmdDelUser_Click()
         MessageBox::show(this, QStringLiteral("Please mark a user!"), QMessageBox::Warning);
         return;
     }
+    if (!MessageBox::ask(this, QStringLiteral("Delete user %1?").arg(m_lstUser->item(position)->text())))
+        return;
     const UserAccounts::Outcome deleted = m_accounts.deleteUser(m_lstUser->item(position)->text(), slotAt(position));
     if (deleted.result != UserAccounts::Result::Done) {
-        MessageBox::show(this, UserWindowText(deleted.result, m_lstUser->item(position)->text(), m_accounts),
+        MessageBox::show(this, UserWindowText(deleted, m_lstUser->item(position)->text(), m_accounts),
                          QMessageBox::Warning);
         return;
     }
@@ -315,8 +345,6 @@ void UserAdminWindow::cmdDelUser_Click()
     }
     markNoUser();
     showCount();
-    // An entry in progress belonged to the deleted user; confirming it now would write another slot.
-    SetMode(QStringLiteral("normal"));
 }
 
 void UserAdminWindow::showCount()

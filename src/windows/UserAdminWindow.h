@@ -31,6 +31,8 @@ protected:
 private:
     void buildControls();
     void txtUser_KeyPress(int index);
+    // Enter moves on to the next box of the entry; in its last box it confirms the entry.
+    void txtUser_Enter(int index);
     void cmdNewUser_Click();
     void cmdOK2_Click();
     void cmdEditUser_Click();

@@ -58,6 +58,9 @@ private slots:
     void keyOrSectionThatCannotBeFoundAgainWritesNothing_data();
     void keyOrSectionThatCannotBeFoundAgainWritesNothing();
     void writeKeepsPermissions();
+    void writeGoesThroughASymbolicLink_data();
+    void writeGoesThroughASymbolicLink();
+    void linkLoopIsNotWritten();
     void fileOverTheSizeBoundIsNeitherReadNorWritten_data();
     void fileOverTheSizeBoundIsNeitherReadNorWritten();
     void endlessFileIsNeitherReadNorWritten();
@@ -438,6 +441,59 @@ void TestIniFile::writeKeepsPermissions()
     ini.WriteINI("COM", "2", "Config");
     QCOMPARE(QFile::permissions(folder.iniPath()), own);
     QCOMPARE(ini.ReadINI("COM", "Config"), QString("2"));
+}
+
+void TestIniFile::writeGoesThroughASymbolicLink_data()
+{
+    QTest::addColumn<QString>("linkText"); // what Config.ini points to, relative to the program folder
+    QTest::addColumn<bool>("throughALink");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("to a file in another folder") << "shared/real.ini" << false << true;
+    QTest::newRow("by an absolute path") << "" << false << true;
+    QTest::newRow("through a chain of links") << "shared/link.ini" << true << true;
+    QTest::newRow("to a file not there yet") << "shared/real.ini" << false << false;
+}
+
+void TestIniFile::writeGoesThroughASymbolicLink()
+{
+    QFETCH(QString, linkText);
+    QFETCH(bool, throughALink);
+    QFETCH(bool, targetExists);
+    TestFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir("shared"));
+    const QString real = folder.file("shared/real.ini");
+    if (targetExists)
+        folder.writeFile("shared/real.ini", "[Config]\r\nCOM=3\r\n");
+    if (throughALink)
+        QVERIFY(QFile::link("real.ini", folder.file("shared/link.ini")));
+    QVERIFY(QFile::link(linkText.isEmpty() ? real : linkText, folder.iniPath()));
+
+    IniFile ini(folder.iniPath());
+    ini.WriteINI("Port1", "Saal", "RoomConfiguration");
+    ini.WriteINI("COM", "2", "Config");
+
+    QVERIFY(QFileInfo(folder.iniPath()).isSymLink());
+    if (throughALink)
+        QVERIFY(QFileInfo(folder.file("shared/link.ini")).isSymLink());
+    const QByteArray room = "[RoomConfiguration]\r\nPort1=Saal\r\n";
+    const QByteArray config = "[Config]\r\nCOM=2\r\n";
+    QCOMPARE(folder.readFile("shared/real.ini"), targetExists ? config + room : room + config);
+    // Later edits of the target are what the server reads.
+    folder.writeFile("shared/real.ini", "[Config]\r\nCOM=4\r\n");
+    QCOMPARE(ini.ReadINI("COM", "Config"), QString("4"));
+}
+
+void TestIniFile::linkLoopIsNotWritten()
+{
+    TestFolder folder;
+    QVERIFY(QFile::link("other.ini", folder.iniPath()));
+    QVERIFY(QFile::link("Config.ini", folder.file("other.ini")));
+    WarningRecorder warnings;
+    IniFile(folder.iniPath()).WriteINI("COM", "1", "Config");
+    QVERIFY(QFileInfo(folder.iniPath()).isSymLink());
+    QVERIFY(QFileInfo(folder.file("other.ini")).isSymLink());
+    QCOMPARE(warnings.warnings().size(), 1);
+    QVERIFY(warnings.warnings()[0].message.contains("loop"));
 }
 
 void TestIniFile::fileOverTheSizeBoundIsNeitherReadNorWritten_data()

@@ -6,6 +6,7 @@
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
 #include "platform/Windows1252.h"
+#include "users/InputRules.h"
 #include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
 
@@ -75,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(users.CheckUserLogin(1, givenName, givenPassword) == loginMatches);
     if (clear)
         FUZZ_CHECK(users.CheckUserLogin(1, name, *clear) == !free);
-    const bool addressGiven = !free && eMail != Leer && !eMail.isEmpty();
+    // A stored address that breaks the input rules is never offered, above all one with a line break.
+    const bool addressGiven =
+        !free && eMail != Leer && !eMail.isEmpty() && InputRules::brokenAddressRule(eMail).isEmpty();
+    if (eMail.contains(u'\r') || eMail.contains(u'\n'))
+        FUZZ_CHECK(!users.CheckUserEMail(1, eMail));
     FUZZ_CHECK(users.CheckUserEMail(1, givenAddress) == (addressGiven && givenAddress == eMail));
     FUZZ_CHECK(users.CheckUserEMail(1, eMail) == addressGiven);
     return 0;

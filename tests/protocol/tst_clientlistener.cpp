@@ -15,6 +15,8 @@ private slots:
     void secondClientIsRefusedFirstUndisturbed();
     void refusedLoginCloseTakesLoggedInBranch();
     void portInUseIsNotReportedAsHosting();
+    void portTakenWhileConnectedIsTriedAgain_data();
+    void portTakenWhileConnectedIsTriedAgain();
 };
 
 void TestClientListener::loggedInClientLeavesAndServerListensAgain()
@@ -135,6 +137,59 @@ void TestClientListener::portInUseIsNotReportedAsHosting()
     QVERIFY(!f.view.hostPicture);
     QVERIFY(f.view.displays[2].startsWith("Int: "));
     QVERIFY(f.log().contains("Attempted to host: "));
+}
+
+void TestClientListener::portTakenWhileConnectedIsTriedAgain_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<bool>("operatorStops");
+    QTest::newRow("logged-in client leaves") << true << false;
+    QTest::newRow("anonymous client leaves") << false << false;
+    QTest::newRow("operator stops hosting meanwhile") << true << true;
+}
+
+void TestClientListener::portTakenWhileConnectedIsTriedAgain()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, operatorStops);
+    Timing timing;
+    timing.relistenMs = 50;
+    ServerFixture f(timing);
+    f.addUser(1, "Anna", "pw", "anna@example.org");
+    f.startHosting();
+    const quint16 port = f.port();
+    TestClient client;
+    QVERIFY(client.connectTo(port));
+    if (loggedIn)
+        QVERIFY(client.login("Anna", "pw"));
+    else
+        QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Connected);
+    // Another program takes the port while nobody listens on it.
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::AnyIPv4, port));
+    client.close();
+    QTRY_VERIFY(f.log().contains("Attempted to host: "));
+    QVERIFY(f.server.listener().hosting());
+    QVERIFY(f.view.hostPicture);
+    QVERIFY(f.view.displays[2].startsWith("Int: "));
+    QTest::qWait(5 * timing.relistenMs);
+    QCOMPARE(f.log().count("Attempted to host: "), 1);
+    if (operatorStops) {
+        f.server.listener().toggleHosting();
+        QVERIFY(!f.view.hostPicture);
+    }
+    occupant.close();
+    if (operatorStops) {
+        QTest::qWait(5 * timing.relistenMs);
+        QCOMPARE(f.server.transport().state(), ClientTransport::State::Closed);
+        return;
+    }
+    QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Listening);
+    QCOMPARE(f.view.displays[2], QString("hosting..."));
+    QVERIFY(f.log().endsWith(QByteArray("Server         hosting").leftJustified(57) + "\r\n"));
+    TestClient next;
+    QVERIFY(next.connectTo(port));
+    QVERIFY(next.login("Anna", "pw"));
 }
 
 ROOM_TEST_MAIN(TestClientListener)

@@ -5,7 +5,7 @@
 #include "SmtpSink.h"
 #include "TestMain.h"
 
-#include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTestEventLoop>
 #include <QTimer>
 
@@ -21,6 +21,8 @@ private slots:
     void loginDeadline_data();
     void loginDeadline();
     void guessingIsSlowedPerAddress();
+    void loginDataRequestsCountAsAttempts_data();
+    void loginDataRequestsCountAsAttempts();
     void forgedLogLines_data();
     void forgedLogLines();
     void oneLoginDataMailPerUserInTenMinutes();
@@ -28,17 +30,6 @@ private slots:
 };
 
 namespace {
-
-// A loopback address on which nothing listens on the mail port: the relay refuses at once.
-QString refusingRelay()
-{
-    for (const QHostAddress& candidate : loopbackCandidates()) {
-        QTcpServer probe;
-        if (probe.listen(candidate, 25))
-            return candidate.toString();
-    }
-    return {};
-}
 
 // Runs the event loop as the program's main loop does: deferred deletions happen as they do there, which
 // QTest::qWait, processing events without a loop, does not show.
@@ -216,6 +207,47 @@ void TestHostileClients::guessingIsSlowedPerAddress()
     QCOMPARE(log.count("Server         Login refused from 127.0.0.1, user: Anna"), 5);
     QCOMPARE(log.count("Server         Login refused from 127.0.0.2, user: Anna"), 1);
     QVERIFY(!log.contains("guess") && !log.contains("typo") && !log.contains("Secret"));
+}
+
+void TestHostileClients::loginDataRequestsCountAsAttempts_data()
+{
+    QTest::addColumn<QList<QByteArray>>("requests"); // the addresses asked with, in order
+    const QByteArray hit = "anna@example.org";
+    const QByteArray miss = "nobody@example.org";
+    QTest::newRow("a user's address") << QList<QByteArray>{hit, hit, hit, hit};
+    QTest::newRow("unknown addresses") << QList<QByteArray>{miss, miss, miss, miss};
+    QTest::newRow("misses, then a hit") << QList<QByteArray>{miss, miss, miss, hit};
+    QTest::newRow("a hit, then misses") << QList<QByteArray>{hit, miss, miss, miss};
+}
+
+void TestHostileClients::loginDataRequestsCountAsAttempts()
+{
+    QFETCH(QList<QByteArray>, requests);
+    Timing timing = ServerFixture::quickTiming();
+    timing.loginSecondMs = 300; // the fourth attempt's answer waits this long
+    ServerFixture f{timing};
+    f.addUser(1, "Anna", "Secret", "anna@example.org");
+    f.server.ini().WriteINI("Server", refusingRelay(), "SendMail");
+    f.server.mailer().setReplyTickInterval(10);
+    f.startHosting();
+    TestClient client;
+    QVERIFY(client.connectTo(f.port()));
+    QElapsedTimer lastAnswer;
+    for (const QByteArray& address : requests) {
+        const bool hit = address == "anna@example.org";
+        lastAnswer.start();
+        client.send("[AUTHORIZE]" + address);
+        const QString last = hit ? "[DISCONNECT]Mail sent" : "[ERROR]Unknown User or Password";
+        QCOMPARE(client.readUntil(last).value(0), hit ? QString("[MAILER]Sending mail....") : last);
+    }
+    QVERIFY2(lastAnswer.elapsed() >= timing.loginSecondMs, qPrintable(QString::number(lastAnswer.elapsed())));
+    const QByteArray log = f.log();
+    for (const QByteArray& address : requests)
+        QVERIFY(log.contains("Server         Login data requested from 127.0.0.1, address: " + address));
+    QCOMPARE(log.count("Login data requested from 127.0.0.1"), requests.size());
+    QVERIFY(!log.contains("Login refused"));
+    // The hold ends with the answer: a login with the password gets in at once.
+    QVERIFY(client.login("Anna", "Secret"));
 }
 
 void TestHostileClients::forgedLogLines_data()

@@ -11,7 +11,9 @@ private slots:
     void addressesAreIndependent();
     void successClearsTheCount();
     void countIsForgottenAfterQuietTime();
-    void tableStaysBounded();
+    void pressureNeverWipesOutAThreat_data();
+    void pressureNeverWipesOutAThreat();
+    void tableStaysBoundedWhenEveryAddressIsAThreat();
 };
 
 namespace {
@@ -87,18 +89,63 @@ void TestLoginThrottle::countIsForgottenAfterQuietTime()
     QCOMPARE(f.throttle.refused("10.0.0.1"), 0);
 }
 
-void TestLoginThrottle::tableStaysBounded()
+void TestLoginThrottle::pressureNeverWipesOutAThreat_data()
+{
+    QTest::addColumn<int>("earlierRefusals"); // of the address watched, before the crowd comes
+    QTest::addColumn<int>("crowdRefusals");   // of each address of the crowd
+    QTest::addColumn<QList<int>>("nextDelays");
+    // The crowd fills the table and more; the address watched comes back after its hold.
+    QTest::newRow("a running hold") << 4 << 1 << QList<int>{2000, 4000};
+    QTest::newRow("three refusals") << 3 << 1 << QList<int>{1000, 2000};
+    QTest::newRow("low counts go first") << 2 << 1 << QList<int>{0, 1000};
+    QTest::newRow("every address a threat: a newcomer has no free refusals") << 0 << 3 << QList<int>{1000, 2000};
+}
+
+void TestLoginThrottle::pressureNeverWipesOutAThreat()
+{
+    QFETCH(int, earlierRefusals);
+    QFETCH(int, crowdRefusals);
+    QFETCH(QList<int>, nextDelays);
+    Fixture f;
+    const QString watched = "192.0.2.1";
+    for (int i = 0; i < earlierRefusals; ++i) {
+        f.throttle.refused(watched);
+        f.now += 1;
+    }
+    // Within a moment, while the watched address's hold still runs.
+    const int crowd = f.throttle.schedule().maxAddresses + 100;
+    for (int i = 0; i < crowd; ++i) {
+        for (int refusal = 0; refusal < crowdRefusals; ++refusal)
+            f.throttle.refused(QStringLiteral("10.%1.%2.1").arg(i / 256).arg(i % 256));
+    }
+    QVERIFY(f.throttle.trackedAddresses() <= f.throttle.schedule().hardLimit);
+    QList<int> delays;
+    while (delays.size() < nextDelays.size()) {
+        f.now += 60000;
+        delays.append(f.throttle.refused(watched));
+    }
+    QCOMPARE(delays, nextDelays);
+}
+
+void TestLoginThrottle::tableStaysBoundedWhenEveryAddressIsAThreat()
 {
     Fixture f;
-    for (int i = 0; i < LoginThrottle::MaxAddresses + 100; ++i) {
-        f.throttle.refused(QStringLiteral("10.%1.%2.1").arg(i / 256).arg(i % 256));
-        ++f.now;
+    LoginThrottle::Schedule schedule;
+    schedule.maxAddresses = 8;
+    schedule.hardLimit = 16;
+    f.throttle.setSchedule(schedule);
+    for (int i = 0; i < 40; ++i) {
+        for (int refusal = 0; refusal < 3; ++refusal)
+            f.throttle.refused(QStringLiteral("10.0.0.%1").arg(i));
     }
-    QVERIFY(f.throttle.trackedAddresses() <= LoginThrottle::MaxAddresses);
-    // The newest address is still counted.
-    for (int i = 0; i < 3; ++i)
-        f.throttle.refused("10.99.0.1");
-    QCOMPARE(f.throttle.refused("10.99.0.1"), 1000);
+    QCOMPARE(f.throttle.trackedAddresses(), 16);
+    // Not remembered, yet never answered at once.
+    QCOMPARE(f.throttle.refused("192.0.2.1"), 1000);
+    QCOMPARE(f.throttle.refused("192.0.2.1"), 1000);
+    // Those known are still held to their counts: three refusals, and a newcomer's three beyond its start.
+    f.now += 60000;
+    QCOMPARE(f.throttle.refused("10.0.0.0"), 1000);
+    QCOMPARE(f.throttle.refused("10.0.0.8"), 8000);
 }
 
 ROOM_TEST_MAIN(TestLoginThrottle)

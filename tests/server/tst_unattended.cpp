@@ -129,17 +129,21 @@ void TestUnattended::vanishedDeviceWithoutAutoConnectStaysDown()
 void TestUnattended::sigtermRunsShutdown_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<QStringList>("options");
+    const QStringList windowed;
+    const QStringList headless{"--headless"};
+    QTest::newRow("SIGTERM, windowed") << int(SIGTERM) << windowed;
+    QTest::newRow("SIGINT, windowed") << int(SIGINT) << windowed;
+    QTest::newRow("SIGTERM, headless") << int(SIGTERM) << headless;
+    QTest::newRow("SIGINT, headless") << int(SIGINT) << headless;
 }
 
 void TestUnattended::sigtermRunsShutdown()
 {
     QFETCH(int, signal);
-    // The real program, copied into a folder of its own: its program folder is where the executable is.
+    QFETCH(QStringList, options);
+    // The real program, with a program folder of its own.
     QTemporaryDir folder;
-    const QString program = folder.filePath("roomserver");
-    QVERIFY(QFile::copy(ROOMSERVER_BINARY, program));
     QFile config(folder.filePath("Config.ini"));
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write("[Config]\r\nCOM=1\r\n");
@@ -149,7 +153,7 @@ void TestUnattended::sigtermRunsShutdown()
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
     server.setProcessEnvironment(environment);
-    server.start(program);
+    server.start(ROOMSERVER_BINARY, options + QStringList{"--program-folder", folder.path()});
     QVERIFY(server.waitForStarted());
     const auto logText = [&] {
         const QStringList logs = QDir(folder.path()).entryList({"*Protocol.log"});

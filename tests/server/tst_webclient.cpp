@@ -1,5 +1,7 @@
 #include "BrowserSocket.h"
+#include "Loopback.h"
 #include "PseudoTerminal.h"
+#include "ScriptedSmtpServer.h"
 #include "ServerFixture.h"
 #include "SmtpSink.h"
 #include "TestMain.h"
@@ -8,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTestEventLoop>
 
 namespace {
 
@@ -56,6 +59,8 @@ private slots:
     void browserLeavingDuringLoginScan();
     void loginDeadlineClosesIdleBrowser();
     void loginDataRequest();
+    void browserLeavingDuringLoginDataMail_data();
+    void browserLeavingDuringLoginDataMail();
     void shutdownTellsTheBrowser();
     void servedOverTlsWithThrowawayCertificate();
 };
@@ -275,6 +280,39 @@ void TestWebClient::loginDataRequest()
     QCOMPARE(messages[0].rcptTos, QStringList{"juergen@example.org"});
     QVERIFY(messages[0].data.contains("Geheim"));
     QVERIFY(!room.f.server.session().loggedIn());
+}
+
+void TestWebClient::browserLeavingDuringLoginDataMail_data()
+{
+    QTest::addColumn<bool>("relayAnswers");
+    QTest::newRow("relay refuses the connection") << false;
+    QTest::newRow("relay answers late") << true;
+}
+
+void TestWebClient::browserLeavingDuringLoginDataMail()
+{
+    QFETCH(bool, relayAnswers);
+    WebRoom room({}, {}, ServerFixture::quickTiming());
+    ScriptedSmtpServer relay;
+    // Reply ticks of 50 ms: the late relay answers after four of them, the refused wait ends after six.
+    room.f.server.mailer().setReplyTickInterval(50);
+    relay.setReply("greeting", {{"220 late\r\n"}, 200});
+    const QString relayAddress = relayAnswers ? relay.address() : refusingRelay();
+    QVERIFY(!relayAddress.isEmpty());
+    room.f.server.ini().WriteINI("Server", relayAddress, "SendMail");
+    BrowserSocket browser;
+    QVERIFY(browser.open(room.webPort()));
+    // A second message in the same write keeps the web socket reading while the mail starts its wait; the
+    // browser leaves a moment later, while the mail still waits for its relay.
+    browser.socket.sendTextMessage("[AUTHORIZE]juergen@example.org");
+    browser.send("[SWITCH1]on\r\n");
+    QTimer::singleShot(100, &browser.socket, [&browser] { browser.socket.abort(); });
+    // The program's own loop, in which deferred deletions happen as they do in the program.
+    QTestEventLoop().enterLoopMSecs(700);
+    QVERIFY(room.f.log().contains("Client         User J\xFCrgen logged off"));
+    BrowserSocket next;
+    QVERIFY(next.open(room.webPort()));
+    QVERIFY(next.login(Name, Password));
 }
 
 void TestWebClient::shutdownTellsTheBrowser()

@@ -25,6 +25,7 @@ public:
     void setHostPicture(bool active) override { hostPicture = active; }
     void setConnectUnitPicture(bool active) override { connectUnitPicture = active; }
     void setConnectUnitEnabled(bool enabled) override { connectUnitButtonEnabled = enabled; }
+    void setNextUnitTry(int milliseconds) override { nextUnitTryMs = milliseconds; }
     void setPortMenuEnabled(bool enabled) override { portMenuEnabled = enabled; }
     void setClientFrameCaption(const QString& caption) override { clientFrameCaption = caption; }
     void setStatusPanel(int panel, const QString& text) override { panels[panel] = text; }
@@ -44,6 +45,7 @@ public:
     bool hostPicture = false;
     bool connectUnitPicture = false;
     bool connectUnitButtonEnabled = true;
+    int nextUnitTryMs = -1;
     bool portMenuEnabled = true;
     QString clientFrameCaption = QStringLiteral("Client Messages");
     QString panels[5];

@@ -187,6 +187,7 @@ private:
 void TestRoomAdmin::init()
 {
     m_boxes.clear();
+    m_boxes.answer = true; // "Delete user ...?"
 }
 
 void TestRoomAdmin::commandLines_data()
@@ -204,6 +205,10 @@ void TestRoomAdmin::commandLines_data()
 
     QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << QByteArray()
                           << QByteArray("  user add NAME [--email ADDRESS]") << QStringList();
+    QTest::newRow("help, the rules") << QStringList{"--help"} << QByteArray() << 0 << QByteArray()
+                                     << QByteArray("and passwords hold no comma (the login's separator) and no "
+                                                   "control characters, and only\n")
+                                     << QStringList();
     QTest::newRow("no command") << QStringList() << QByteArray() << 2
                                 << QByteArray("room-admin: no command given (see --help)\n") << QByteArray()
                                 << QStringList();
@@ -272,8 +277,21 @@ void TestRoomAdmin::commandLines_data()
                                    << QByteArray() << QStringList();
     QTest::newRow("address without @") << QStringList{"user", "add", "Dora", "--email", "dora.example.org"}
                                        << QByteArray("Geheim\n") << 1
-                                       << QByteArray("room-admin: an e-mail address must contain \"@\"\n")
+                                       << QByteArray("room-admin: an e-mail address must contain exactly one \"@\"\n")
                                        << QByteArray() << QStringList();
+    QTest::newRow("address with CR LF") << QStringList{"user", "add", "Dora", "--email",
+                                                       "dora@example.org\r\nrcpt to:<eve@example.org>"}
+                                        << QByteArray("Geheim\n") << 1
+                                        << QByteArray(
+                                               "room-admin: an e-mail address must not contain control characters\n")
+                                        << QByteArray() << QStringList();
+    QTest::newRow("name with a comma") << QStringList{"user", "add", "Do,ra"} << QByteArray("Geheim\n") << 1
+                                       << QByteArray("room-admin: a name must not contain \",\"\n") << QByteArray()
+                                       << QStringList();
+    QTest::newRow("password outside Windows-1252")
+        << QStringList{"user", "add", "Dora"} << QStringLiteral("Пароль\n").toUtf8() << 1
+        << QByteArray("room-admin: a password must not contain letters outside Windows-1252\n") << QByteArray()
+        << QStringList();
     QTest::newRow("password of 39") << QStringList{"user", "add", "Dora"} << (long39 + "\n").toUtf8() << 1
                                     << QByteArray("room-admin: the password must not be longer than 38 characters\n")
                                     << QByteArray() << QStringList();
@@ -301,8 +319,8 @@ void TestRoomAdmin::commandLines_data()
                            << QByteArray() << QByteArray("user Bert has a new address (slot 2)\n")
                            << QStringList{ThreeUsers[0], "2 Bert Bertpw bert@example.net", ThreeUsers[2]};
     QTest::newRow("email without @") << QStringList{"user", "email", "Bert", "leer"} << QByteArray() << 1
-                                     << QByteArray("room-admin: an e-mail address must contain \"@\"\n") << QByteArray()
-                                     << QStringList();
+                                     << QByteArray("room-admin: an e-mail address must contain exactly one \"@\"\n")
+                                     << QByteArray() << QStringList();
     QTest::newRow("email of an unknown user")
         << QStringList{"user", "email", "Dora", "dora@example.org"} << QByteArray() << 1
         << QByteArray("room-admin: there is no user named Dora\n") << QByteArray() << QStringList();
@@ -313,6 +331,9 @@ void TestRoomAdmin::commandLines_data()
     QTest::newRow("admin set, empty name")
         << QStringList{"admin", "set", ""} << QByteArray("Geheim\n") << 1
         << QByteArray("room-admin: the administrator's name must not be empty\n") << QByteArray() << QStringList();
+    QTest::newRow("admin set, name too long")
+        << QStringList{"admin", "set", QString(65, u'c')} << QByteArray("Geheim\n") << 1
+        << QByteArray("room-admin: a name must not be longer than 64 characters\n") << QByteArray() << QStringList();
     QTest::newRow("admin set, password of 39")
         << QStringList{"admin", "set", "Chef"} << (long39 + "\n").toUtf8() << 1
         << QByteArray("room-admin: the password must not be longer than 38 characters\n") << QByteArray()
@@ -438,9 +459,12 @@ void TestRoomAdmin::passwordFromATerminal()
     screen += terminal.readAvailable(100);
 
     QCOMPARE(run.exitCode, exitCode);
-    // Only the prompts and the line ends that stand in for the unechoed Enter reach the screen.
+    // Only the rules, the prompts and the line ends that stand in for the unechoed Enter reach the screen.
     const qsizetype complaint = screen.indexOf("room-admin:");
-    QCOMPARE(complaint < 0 ? screen : screen.left(complaint), QByteArray("Password: \r\nRepeat the password: \r\n"));
+    QCOMPARE(complaint < 0 ? screen : screen.left(complaint),
+             QByteArray("A password has at most 38 characters: no comma, no control characters, only characters of "
+                        "Windows-1252 (Western European letters, digits and signs).\r\n"
+                        "Password: \r\nRepeat the password: \r\n"));
     QCOMPARE(run.output, exitCode == 0 ? QByteArray("user Dora added (slot 4)\n") : QByteArray());
     if (exitCode != 0)
         QVERIFY(screen.endsWith("room-admin: the two passwords differ\r\n"));
@@ -610,7 +634,8 @@ void TestRoomAdmin::windowFollowsUsersTheToolMoved()
 
     u.select(1);
     u.click("cmdDelUser");
-    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, QString("Delete user Bert?"));
     QCOMPARE(storedUsers(u), QStringList{"1 Carla Carla neu carla@example.org"});
     QCOMPARE(u.listed(), (QStringList{"Anna", "Carla"}));
 }
@@ -633,9 +658,12 @@ void TestRoomAdmin::windowRefusesWhatTheToolChanged()
     QCOMPARE(m_boxes[0].text, QString("The user Bert is no longer there. Please open the window again."));
     QCOMPARE(m_boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(u.mode(), QString("useredit"));
+    u.window->SetMode("normal");
+    u.select(1);
     u.click("cmdDelUser");
-    QCOMPARE(m_boxes.size(), 2);
-    QCOMPARE(m_boxes[1].text, m_boxes[0].text);
+    QCOMPARE(m_boxes.size(), 3);
+    QCOMPARE(m_boxes[1].text, QString("Delete user Bert?"));
+    QCOMPARE(m_boxes[2].text, m_boxes[0].text);
     QCOMPARE(u.storeFile(), before);
 
     // A new user whose name the tool took meanwhile is refused, and the tool's user stays.
@@ -648,8 +676,8 @@ void TestRoomAdmin::windowRefusesWhatTheToolChanged()
     u.type(1, "Dorapw");
     u.type(2, "Dorapw");
     u.click("cmdOK3");
-    QCOMPARE(m_boxes.size(), 3);
-    QCOMPARE(m_boxes[2].text, QString("There is already a User named Dora."));
+    QCOMPARE(m_boxes.size(), 4);
+    QCOMPARE(m_boxes[3].text, QString("There is already a User named Dora."));
     QCOMPARE(u.storeFile(), before);
     QCOMPARE(storedUsers(u).last(), QString("3 dora vomTool leer"));
 }

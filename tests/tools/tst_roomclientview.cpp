@@ -70,16 +70,23 @@ void TestRoomClientView::block_data()
                                                "  1 Light1         on",   "  2 Light2         off",
                                                "  3 Light3         on",   "  4 Light4         off",
                                                "  5 Shutter        left", "  6 Window         moving right"};
+    // A fresh installation sends the tags with empty labels until its room settings are saved once.
+    QTest::newRow("empty labels") << QStringList{"[LABEL_PORT1]", "[LABEL_PORT2]Desk", "[LABEL_PORT3]", "[LABEL_PORT4]",
+                                                 "[LABEL_PORT5]", "[LABEL_PORT6]",     "[STATE]UnitOn", "[PORT1]on"}
+                                  << QStringList{"Anna at room:35400",    "Unit: on   Time: ?   Temperature: ?",
+                                                 "  1 Port 1         on", "  2 Desk           ?",
+                                                 "  3 Port 3         ?",  "  4 Port 4         ?",
+                                                 "  5 Port 5         ?",  "  6 Port 6         ?"};
     QTest::newRow("notices") << QStringList{"[LABEL_PORT1]Lampe Küche", "[STATE]UnitOn", "[PORT1]off",  "[STATE]Reset",
                                             "[ERROR]Error404",          "[STATE]Reset",  "[TIME]23:59", "[TEMP]Fire"}
                              << QStringList{"Anna at room:35400",
                                             "Unit: on   Time: 23:59   Temperature: FIRE",
                                             "  1 Lampe Küche    off",
-                                            "  2                ?",
-                                            "  3                ?",
-                                            "  4                ?",
-                                            "  5                ?",
-                                            "  6                ?",
+                                            "  2 Port 2         ?",
+                                            "  3 Port 3         ?",
+                                            "  4 Port 4         ?",
+                                            "  5 Port 5         ?",
+                                            "  6 Port 6         ?",
                                             "Notice: FIRE reported by the unit",
                                             "Notice: the unit refused to report its ports (Error404)",
                                             "Notice: the unit reported 2 resets"};
@@ -87,12 +94,12 @@ void TestRoomClientView::block_data()
         << QStringList{"[STATE]UnitOff", "[TIME]00:00", "[TEMP]", "[STATE]Reset"}
         << QStringList{"Anna at room:35400",
                        "Unit: off   Time: 00:00   Temperature: no answer",
-                       "  1                ?",
-                       "  2                ?",
-                       "  3                ?",
-                       "  4                ?",
-                       "  5                ?",
-                       "  6                ?",
+                       "  1 Port 1         ?",
+                       "  2 Port 2         ?",
+                       "  3 Port 3         ?",
+                       "  4 Port 4         ?",
+                       "  5 Port 5         ?",
+                       "  6 Port 6         ?",
                        "Notice: the unit reported a reset"};
 }
 

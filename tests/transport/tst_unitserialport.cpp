@@ -44,7 +44,7 @@ void TestUnitSerialPort::vanishedDeviceIsReported()
     QCOMPARE(recorder.warnings().size(), 1);
     QCOMPARE(recorder.warnings()[0].category, QString("roomserver.unit"));
     QVERIFY2(QRegularExpression("^serial port Com1 \"" + QRegularExpression::escape(unit.devicePath()) +
-                                "\": .+, taken as lost$")
+                                "\": the other end hung up, taken as lost$")
                  .match(recorder.warnings()[0].message)
                  .hasMatch(),
              qPrintable(recorder.warnings()[0].message));

@@ -5,6 +5,7 @@
 #include "transport/WebClientTransport.h"
 
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 namespace {
@@ -50,6 +51,52 @@ bool openSilentSocket(QTcpSocket& socket, quint16 port)
     return QTest::qWaitFor([&] { return socket.peek(64).startsWith("HTTP/1.1 101"); }, 3000);
 }
 
+// A connection to the port from 127.0.0.<address>; none when it could not be made.
+std::unique_ptr<QTcpSocket> connectFrom(int address, quint16 port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(address))))
+        return nullptr;
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    return socket->waitForConnected(3000) ? std::move(socket) : nullptr;
+}
+
+// The status of a GET of the page from the given address; 0 without an answer.
+int fetchPageFrom(const QHostAddress& from, quint16 port, const std::optional<QSslConfiguration>& tls)
+{
+    std::unique_ptr<QSslSocket> socket = std::make_unique<QSslSocket>();
+    if (!socket->bind(from))
+        return 0;
+    if (tls) {
+        socket->setSslConfiguration(*tls);
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        if (!QTest::qWaitFor([&] { return socket->isEncrypted(); }, 3000))
+            return 0;
+    } else {
+        socket->connectToHost(QHostAddress::LocalHost, port);
+    }
+    socket->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            answer += socket->readAll();
+            return answer.contains("\r\n");
+        },
+        3000));
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+// A ping as a browser masks it, with the largest payload a ping may carry.
+QByteArray pingFrame()
+{
+    const QByteArray mask("\x01\x02\x03\x04", 4);
+    QByteArray frame("\x89\xFD", 2); // final ping, masked, 125 bytes
+    frame += mask;
+    for (int i = 0; i < 125; ++i)
+        frame += char('p' ^ mask[i % 4]);
+    return frame;
+}
+
 } // namespace
 
 class TestWebClientTransport : public QObject
@@ -67,7 +114,11 @@ private slots:
     void overlongOrBinaryMessageEndsConnection_data();
     void overlongOrBinaryMessageEndsConnection();
     void silentBrowserIsDropped();
+    void connectionsAreBounded_data();
     void connectionsAreBounded();
+    void requestsKeepAConnection();
+    void unreadAnswersAreBounded_data();
+    void unreadAnswersAreBounded();
     void closedConnectionsLeaveNothingBehind();
     void unusableTlsFilesServePlainAndSaySo_data();
     void unusableTlsFilesServePlainAndSaySo();
@@ -249,36 +300,117 @@ void TestWebClientTransport::silentBrowserIsDropped()
     QTRY_COMPARE(silent.state(), QAbstractSocket::UnconnectedState);
 }
 
+void TestWebClientTransport::connectionsAreBounded_data()
+{
+    QTest::addColumn<int>("addresses"); // each holding its share of connections
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("one address") << 1 << false;
+    QTest::newRow("one address, silent handshakes") << 1 << true;
+    QTest::newRow("every address") << WebConnections::MaxConnections / WebConnections::MaxPerAddress << false;
+}
+
 void TestWebClientTransport::connectionsAreBounded()
 {
-    Web web;
-    web.transport.setTiming({.pageConnectionLifetimeMs = 250});
-    QVERIFY(web.listen());
-    BrowserSocket browser; // a web socket is bounded by itself, not by the lifetime of a page request
-    QVERIFY(browser.open(web.port()));
-    std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int i = 1; i < WebConnections::MaxConnections; ++i) {
-        idle.push_back(std::make_unique<QTcpSocket>());
-        idle.back()->connectToHost(QHostAddress::LocalHost, web.port());
-        QVERIFY(idle.back()->waitForConnected(3000));
-        idle.back()->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Half: "); // never ends
+    QFETCH(int, addresses);
+    QFETCH(bool, tls);
+    TestFolder folder;
+    ThrowawayCertificate certificate;
+    QString error;
+    if (tls && !certificate.make(folder.path(), &error))
+        QSKIP(qPrintable("no throwaway certificate: " + error));
+    Web web(true, certificate.certificateFile(), certificate.keyFile());
+    web.transport.setTiming({.requestTimeMs = 400});
+    if (tls)
+        QVERIFY(web.transport.listen(0));
+    else
+        QVERIFY(web.listen());
+    const std::optional<QSslConfiguration> trust =
+        tls ? std::optional<QSslConfiguration>(certificate.trusting()) : std::nullopt;
+    BrowserSocket browser; // a web socket counts, but is bounded by itself, not by the request time
+    QVERIFY(browser.open(web.port(), {}, trust));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int address = 1; address <= addresses; ++address) {
+        const int share = WebConnections::MaxPerAddress - (address == 1 ? 1 : 0);
+        for (int i = 0; i < share; ++i) {
+            held.push_back(connectFrom(address, web.port()));
+            QVERIFY(held.back());
+            if (!tls)
+                held.back()->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Half: "); // never ends
+        }
     }
     QTest::qWait(100);
-    QTcpSocket oneTooMany;
-    oneTooMany.connectToHost(QHostAddress::LocalHost, web.port());
-    QVERIFY(oneTooMany.waitForConnected(3000)); // by the system, before the server sees it
-    QVERIFY(QTest::qWaitFor([&] { return oneTooMany.state() == QAbstractSocket::UnconnectedState; }, 1000));
-    for (const auto& socket : idle)
+    // One more from an address that holds its share, or from any address once the port is full, is closed.
+    const std::unique_ptr<QTcpSocket> oneTooMany = connectFrom(addresses, web.port());
+    QVERIFY(oneTooMany);
+    QVERIFY(QTest::qWaitFor([&] { return oneTooMany->state() == QAbstractSocket::UnconnectedState; }, 1000));
+    for (const auto& socket : held)
         QVERIFY(socket->state() == QAbstractSocket::ConnectedState);
-    // Half-sent requests end with their lifetime, and the port serves again.
+    // Another address still gets the page while the port has room.
+    if (addresses == 1)
+        QCOMPARE(fetchPageFrom(QHostAddress("127.0.0.9"), web.port(), trust), 200);
+    // Connections without a complete request end with their request time, and the port serves again.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return std::all_of(idle.begin(), idle.end(),
+            return std::all_of(held.begin(), held.end(),
                                [](const auto& socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
         },
         3000));
-    QCOMPARE(fetchPage(web.port(), "/").status, 200);
+    QCOMPARE(fetchPage(web.port(), "/", trust).status, 200);
     QVERIFY(browser.isOpen());
+}
+
+void TestWebClientTransport::requestsKeepAConnection()
+{
+    Web web;
+    web.transport.setTiming({.requestTimeMs = 300});
+    QVERIFY(web.listen());
+    const std::unique_ptr<QTcpSocket> client = connectFrom(1, web.port());
+    QVERIFY(client);
+    // A request every 150 ms keeps the connection past several request times.
+    for (int i = 0; i < 6; ++i) {
+        client->write("GET /icon.svg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return client->readAll().contains("</svg>"); }, 1000));
+        QTest::qWait(150);
+    }
+    QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
+    QVERIFY(QTest::qWaitFor([&] { return client->state() == QAbstractSocket::UnconnectedState; }, 2000));
+}
+
+void TestWebClientTransport::unreadAnswersAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("webSocket");
+    QTest::addColumn<int>("batch"); // sent at each look
+    QTest::newRow("pipelined page requests")
+        << QByteArray("GET /app.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << false << 20;
+    QTest::newRow("pings before login") << pingFrame() << true << 500;
+}
+
+void TestWebClientTransport::unreadAnswersAreBounded()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, webSocket);
+    QFETCH(int, batch);
+    Web web;
+    QVERIFY(web.listen());
+    QTcpSocket client;
+    client.setReadBufferSize(1024); // reads no more: the rest piles up
+    if (webSocket)
+        QVERIFY(openSilentSocket(client, web.port()));
+    else
+        client.connectToHost(QHostAddress::LocalHost, web.port());
+    QVERIFY(client.waitForConnected(3000));
+    QTRY_VERIFY(!web.transport.findChildren<QTcpSocket*>().isEmpty());
+    // A steady stream, as a script sends it; the server closes the connection and keeps nothing of it.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < batch; ++i)
+                client.write(request);
+            return web.transport.findChildren<QTcpSocket*>().isEmpty();
+        },
+        5000));
+    QCOMPARE(web.closes, webSocket ? 1 : 0);
+    QCOMPARE(fetchPage(web.port(), "/").status, 200);
 }
 
 void TestWebClientTransport::closedConnectionsLeaveNothingBehind()

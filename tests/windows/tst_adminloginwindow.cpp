@@ -21,6 +21,7 @@ private slots:
     void changeAdminFromTheUserWindow();
     void windowsAreReleasedWhenTheyClose();
     void userMenuOpensTheLogin();
+    void withoutAdministratorTheUserMenuRegisters();
 
 private:
     MessageBoxRecorder m_boxes;
@@ -34,6 +35,7 @@ void TestAdminLogin::init()
 void TestAdminLogin::loginControls()
 {
     AdminWindowsSetup w;
+    w.registerAdmin("admin", "pw");
     w.windows.showLogin();
     auto* login = w.open<AdminLoginWindow>();
     QCOMPARE(login->windowTitle(), QString("Admin"));
@@ -81,16 +83,6 @@ void TestAdminLogin::login_data()
                                       << ""
                                       << ""
                                       << "closed";
-    QTest::newRow("no administrator") << ""
-                                      << ""
-                                      << "admin"
-                                      << ""
-                                      << "refused";
-    QTest::newRow("no administrator, empty name") << ""
-                                                  << ""
-                                                  << ""
-                                                  << "x"
-                                                  << "refused";
 }
 
 void TestAdminLogin::login()
@@ -144,7 +136,7 @@ void TestAdminLogin::changeAdminFromTheUserWindow()
     auto* regi = w.open<AdminRegistrationWindow>();
     QVERIFY(regi->isVisible());
     QVERIFY(!user->isVisible());
-    QVERIFY(!w.main.isVisible());
+    QVERIFY(w.main.isVisible()); // and whatever it reports
     QTest::keyClicks(w.box(regi, "nameEdit"), "Chef");
     QTest::keyClicks(w.box(regi, "passwordEdit"), "Neu");
     QTest::keyClicks(w.box(regi, "repeatEdit"), "Neu");
@@ -205,6 +197,36 @@ void TestAdminLogin::userMenuOpensTheLogin()
     QTest::keyClicks(login->findChild<QLineEdit*>("nameEdit"), "Admin");
     QTest::mouseClick(login->findChild<QPushButton*>("okButton"), Qt::LeftButton);
     QVERIFY(window.findChild<UserAdminWindow*>()->isVisible());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+// A login could never succeed: the menu leads to the registration, and after it to the login.
+void TestAdminLogin::withoutAdministratorTheUserMenuRegisters()
+{
+    TestFolder folder;
+    MockClock clock;
+    FakeNetworkProbe probe;
+    WindowedServer windowServer(folder.path(), clock, probe);
+    MainWindow& window = windowServer.window;
+    windowServer.StartUp();
+    window.show();
+    QTest::mouseClick(window.findChild<AdminRegistrationWindow*>()->findChild<QPushButton*>("cancelButton"),
+                      Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.findChild<AdminRegistrationWindow*>());
+
+    window.findChild<QAction*>("mnuUser")->trigger();
+    QVERIFY(!window.findChild<AdminLoginWindow*>());
+    auto* regi = window.findChild<AdminRegistrationWindow*>();
+    QVERIFY(regi && regi->isVisible());
+    QTest::keyClicks(regi->findChild<QLineEdit*>("nameEdit"), "Admin");
+    QTest::keyClick(regi->findChild<QLineEdit*>("repeatEdit"), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.findChild<AdminRegistrationWindow*>());
+
+    window.findChild<QAction*>("mnuUser")->trigger();
+    QVERIFY(!window.findChild<AdminRegistrationWindow*>());
+    QVERIFY(window.findChild<AdminLoginWindow*>()->isVisible());
     QVERIFY(m_boxes.isEmpty());
 }
 

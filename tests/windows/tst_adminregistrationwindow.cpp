@@ -8,6 +8,8 @@
 #include "windows/AdminRegistrationWindow.h"
 #include "windows/MainWindow.h"
 
+#include <QLabel>
+
 class TestAdminRegistration : public QObject
 {
     Q_OBJECT
@@ -17,8 +19,8 @@ private slots:
     void registrationControls();
     void registration_data();
     void registration();
-    void registrationHidesMainAndUserWindows_data();
-    void registrationHidesMainAndUserWindows();
+    void registrationHidesOnlyTheUserWindow_data();
+    void registrationHidesOnlyTheUserWindow();
     void firstStartOpensRegistrationBesideMainWindow();
 
 private:
@@ -36,6 +38,8 @@ void TestAdminRegistration::registrationControls()
     w.windows.showRegistration();
     auto* regi = w.open<AdminRegistrationWindow>();
     QCOMPARE(regi->windowTitle(), QString("Admin Registration"));
+    QVERIFY(regi->findChild<QLabel*>("purposeLabel")->isVisible());
+    QVERIFY(regi->findChild<QLabel*>("purposeLabel")->text().contains("user administration"));
     QCOMPARE(w.box(regi, "nameEdit")->echoMode(), QLineEdit::Normal);
     QCOMPARE(w.box(regi, "passwordEdit")->echoMode(), QLineEdit::Password);
     QCOMPARE(w.box(regi, "repeatEdit")->echoMode(), QLineEdit::Password);
@@ -43,6 +47,9 @@ void TestAdminRegistration::registrationControls()
     QVERIFY(cmdExit->isDefault());
     QVERIFY(cmdExit->text().isEmpty());
     QVERIFY(!cmdExit->icon().isNull());
+    auto* cancel = regi->findChild<QPushButton*>("cancelButton");
+    QCOMPARE(cancel->toolTip(), QString("Cancel"));
+    QVERIFY(!cancel->icon().isNull());
 }
 
 void TestAdminRegistration::registration_data()
@@ -50,45 +57,40 @@ void TestAdminRegistration::registration_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("repeat");
-    QTest::addColumn<QString>("message"); // empty: the window closes
+    QTest::addColumn<QString>("message");    // empty: the window closes
+    QTest::addColumn<bool>("passwordsKept"); // after the message
     QTest::addColumn<QString>("storedName");
     QTest::addColumn<QString>("storedPassword");
     const QString old = scrambled("alt");
+    const QString nameMissing = "Please fill in the 'Name' field.";
     QTest::newRow("mixed case") << "AdMin Ölf"
                                 << "Geheim"
                                 << "Geheim"
-                                << "" << QStringLiteral("admin ölf") << scrambled("Geheim");
+                                << "" << false << QStringLiteral("admin ölf") << scrambled("Geheim");
     QTest::newRow("empty password") << "admin"
                                     << ""
                                     << ""
-                                    << ""
-                                    << "admin"
+                                    << "" << false << "admin"
                                     << "";
-    QTest::newRow("38 characters") << "admin" << QString(38, u'p') << QString(38, u'p') << ""
-                                   << "admin" << scrambled(QString(38, u'p'));
-    QTest::newRow("all empty keeps the account") << ""
-                                                 << ""
-                                                 << ""
-                                                 << ""
-                                                 << "old" << old;
+    QTest::newRow("38 characters") << "admin" << QString(38, u'p') << QString(38, u'p') << "" << false << "admin"
+                                   << scrambled(QString(38, u'p'));
+    // An empty form does not close the window silently: Cancel does that.
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << "" << nameMissing << true << "old" << old;
+    QTest::newRow("empty name") << ""
+                                << "Geheim"
+                                << "Geheim" << nameMissing << true << "old" << old;
     QTest::newRow("different passwords") << "admin"
                                          << "Geheim"
                                          << "geheim"
-                                         << "Repeat entries!"
-                                         << "old" << old;
+                                         << "Repeat entries!" << false << "old" << old;
     QTest::newRow("only one password") << "admin"
                                        << "Geheim"
                                        << ""
-                                       << "Repeat entries!"
-                                       << "old" << old;
-    QTest::newRow("empty name") << ""
-                                << "Geheim"
-                                << "Geheim"
-                                << "Repeat entries!"
-                                << "old" << old;
+                                       << "Repeat entries!" << false << "old" << old;
     QTest::newRow("39 characters") << "admin" << QString(39, u'p') << QString(39, u'p')
-                                   << "The password must not be longer than 38 characters."
-                                   << "old" << old;
+                                   << "The password must not be longer than 38 characters." << false << "old" << old;
 }
 
 void TestAdminRegistration::registration()
@@ -97,6 +99,7 @@ void TestAdminRegistration::registration()
     QFETCH(QString, password);
     QFETCH(QString, repeat);
     QFETCH(QString, message);
+    QFETCH(bool, passwordsKept);
     QFETCH(QString, storedName);
     QFETCH(QString, storedPassword);
     AdminWindowsSetup w;
@@ -122,26 +125,29 @@ void TestAdminRegistration::registration()
         QCOMPARE(w.open<AdminRegistrationWindow>(), regi);
         QVERIFY(regi->isVisible());
         QCOMPARE(w.box(regi, "nameEdit")->text(), name);
-        QVERIFY(w.box(regi, "passwordEdit")->text().isEmpty());
-        QVERIFY(w.box(regi, "repeatEdit")->text().isEmpty());
-        QVERIFY(!w.main.isVisible());
+        QCOMPARE(w.box(regi, "passwordEdit")->text(), passwordsKept ? password : QString());
+        QCOMPARE(w.box(regi, "repeatEdit")->text(), passwordsKept ? repeat : QString());
+        QCOMPARE(regi->focusWidget(), w.box(regi, passwordsKept ? "nameEdit" : "passwordEdit"));
     }
+    QVERIFY(w.main.isVisible());
 }
 
-void TestAdminRegistration::registrationHidesMainAndUserWindows_data()
+void TestAdminRegistration::registrationHidesOnlyTheUserWindow_data()
 {
-    QTest::addColumn<bool>("throughFrame");
-    QTest::newRow("confirmed") << false;
-    QTest::newRow("frame closed") << true;
+    QTest::addColumn<QString>("leaving"); // how the window is left
+    QTest::newRow("confirmed") << "OK";
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("frame closed") << "frame";
 }
 
-void TestAdminRegistration::registrationHidesMainAndUserWindows()
+void TestAdminRegistration::registrationHidesOnlyTheUserWindow()
 {
-    QFETCH(bool, throughFrame);
+    QFETCH(QString, leaving);
     AdminWindowsSetup w;
     QVERIFY(w.users.GetUserField(UserName, 1).isEmpty());
     w.windows.showRegistration();
-    QVERIFY(!w.main.isVisible());
+    QVERIFY(w.main.isVisible());
     // Loading the user window hidden initialised the directory.
     auto* user = w.open<UserAdminWindow>();
     QVERIFY(user);
@@ -152,17 +158,20 @@ void TestAdminRegistration::registrationHidesMainAndUserWindows()
     }
     auto* regi = w.open<AdminRegistrationWindow>();
     QVERIFY(regi->isVisible());
-    if (throughFrame) {
-        QTest::keyClicks(w.box(regi, "nameEdit"), "admin");
-        regi->close();
-    } else {
-        QTest::keyClicks(w.box(regi, "nameEdit"), "admin");
+    QTest::keyClicks(w.box(regi, "nameEdit"), "admin");
+    if (leaving == "OK")
         w.confirm(regi);
-    }
+    else if (leaving == "Cancel")
+        QTest::mouseClick(regi->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    else if (leaving == "Escape")
+        QTest::keyClick(w.box(regi, "nameEdit"), Qt::Key_Escape);
+    else
+        regi->close();
     QVERIFY(!w.open<AdminRegistrationWindow>());
     QVERIFY(w.main.isVisible());
     QVERIFY(!user->isVisible());
-    QCOMPARE(w.store.GetSetting("Admin", "Name"), throughFrame ? QString() : QString("admin"));
+    QCOMPARE(w.store.GetSetting("Admin", "Name"), leaving == "OK" ? QString("admin") : QString());
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestAdminRegistration::firstStartOpensRegistrationBesideMainWindow()

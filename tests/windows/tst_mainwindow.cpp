@@ -1,7 +1,10 @@
 #include "FakeNetworkProbe.h"
 #include "MessageBoxRecorder.h"
 #include "MockClock.h"
+#include "PseudoTerminal.h"
+#include "ScriptedSmtpServer.h"
 #include "TestFolder.h"
+#include "UserStoreSetup.h"
 #include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "server/ServerCore.h"
@@ -15,9 +18,12 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <atomic>
 
 class TestMainWindow : public QObject
 {
@@ -30,6 +36,9 @@ private slots:
     void onlineStartKeepsMailMenus();
     void infoBox();
     void exitRunsShutdownOnce();
+    void exitAsksWhileAMailIsSent();
+    void buttonsSayWhatAPressDoes();
+    void autoConnectCountsDownToTheNextTry();
     void settingsMenusOpenOneWindowEach();
     void clockTicksAtTheMinuteBoundary();
     void displaysUseTheirWholeWidth();
@@ -42,6 +51,7 @@ private:
 void TestMainWindow::init()
 {
     m_boxes.clear();
+    m_boxes.answer = false;
 }
 
 void TestMainWindow::showsItsControlsAtStart()
@@ -82,6 +92,10 @@ void TestMainWindow::offlineStartGreysMailAndShowsNote()
     window.show();
     QCOMPARE(window.findChild<QLabel*>("ownAddressPanel")->text(), QString("Offline"));
     QVERIFY(!window.findChild<QAction*>("mnuMailSettings")->isEnabled());
+    // The greyed entry says why.
+    QVERIFY(window.findChild<QMenu*>("mnuSettings")->toolTipsVisible());
+    QCOMPARE(window.findChild<QAction*>("mnuMailSettings")->toolTip(),
+             QString("The server started offline: restart it with a network connection"));
     QVERIFY(!window.findChild<QAction*>("mnuSend")->isVisible());
     QVERIFY(window.findChild<QLabel*>("offlineNote")->isVisible());
 }
@@ -138,6 +152,140 @@ void TestMainWindow::exitRunsShutdownOnce()
     QCOMPARE(finished.size(), 1);
     const QStringList logs = QDir(folder.path()).entryList({"*Protocol.log"});
     QCOMPARE(folder.readFile(logs.value(0)).count("Exit"), 1);
+}
+
+void TestMainWindow::exitAsksWhileAMailIsSent()
+{
+    ScriptedSmtpServer smtp;
+    QVERIFY(smtp.isListening());
+    smtp.setReply("greeting", {}); // silent: the mail waits for the server's first reply
+    TestFolder folder;
+    folder.writeFile("Config.ini", "[SendMail]\r\nServer=" + smtp.address().toLatin1() + "\r\nShowWindow=False\r\n");
+    MockClock clock;
+    FakeNetworkProbe probe;
+    probe.online = true;
+    probe.addresses = {"217.80.4.1"};
+    Timing timing;
+    timing.smtpReplyTickMs = 50;
+    WindowedServer windowServer(folder.path(), clock, probe, timing);
+    windowServer.core.users().ClearUserSlots();
+    windowServer.core.users().SaveUser("Anna", scrambled("pw"), "anna@example.org", 1);
+    windowServer.StartUp();
+    MainWindow& window = windowServer.window;
+    window.show();
+    QSignalSpy ended(&window, &MainWindow::exitRequested);
+
+    // The operator presses Exit while the mail waits; the wait lets the press run.
+    bool pressed = false;
+    QTimer operatorAtTheDesk;
+    connect(&operatorAtTheDesk, &QTimer::timeout, this, [&] {
+        if (pressed || !windowServer.core.mailer().busy())
+            return;
+        pressed = true;
+        QTest::mouseClick(window.findChild<QPushButton*>("exitButton"), Qt::LeftButton);
+    });
+    operatorAtTheDesk.start(5);
+    window.findChild<QAction*>("mnuSend")->trigger();
+    QTRY_VERIFY(pressed);
+    QTRY_VERIFY(!windowServer.core.mailer().busy());
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, QString("A mail is being sent. End the server anyway?"));
+    QVERIFY(m_boxes[0].question);
+    QCOMPARE(ended.size(), 0);
+
+    // With the mail over, Exit ends at once.
+    QTest::mouseClick(window.findChild<QPushButton*>("exitButton"), Qt::LeftButton);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(m_boxes.size(), 1);
+}
+
+// The captions stay; the tool tips and the descriptions for screen readers say what a press does now.
+void TestMainWindow::buttonsSayWhatAPressDoes()
+{
+    PseudoTerminal unit;
+    std::atomic<char> temperature{21};
+    unit.setResponder([&temperature](char byte) -> QByteArray {
+        if (byte == 'a')
+            return "B";
+        if (byte == '=')
+            return QByteArray(1, '\0');
+        if (byte == '>')
+            return QByteArray(1, temperature.load());
+        return {};
+    });
+    TestFolder folder;
+    folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\nDevice1=" + unit.devicePath().toLocal8Bit() + "\r\n");
+    MockClock clock;
+    FakeNetworkProbe probe;
+    Timing timing;
+    timing.unitGreetingMs = 20;
+    timing.unitPollMs = 10;
+    WindowedServer windowServer(folder.path(), clock, probe, timing);
+    windowServer.core.listener().setPort(0);
+    windowServer.StartUp();
+    MainWindow& window = windowServer.window;
+    window.show();
+    auto* host = window.findChild<QPushButton*>("hostButton");
+    auto* unitButton = window.findChild<QPushButton*>("unitButton");
+    auto* portMenu = window.findChild<QAction*>("mnuPortSettings");
+    const auto says = [](const QPushButton* button, const QString& press) {
+        return button->toolTip() == press && button->accessibleDescription() == press;
+    };
+    QVERIFY(says(host, "Start hosting"));
+    QVERIFY(says(unitButton, "Connect the unit"));
+    const QString greyedBecause = "Disconnect the unit first";
+    QVERIFY(portMenu->toolTip() != greyedBecause);
+
+    QTest::mouseClick(host, Qt::LeftButton);
+    QVERIFY(says(host, "Stop hosting"));
+    QCOMPARE(host->text(), QString("&Host / Disconnect"));
+    QTest::mouseClick(host, Qt::LeftButton);
+    QVERIFY(says(host, "Start hosting"));
+
+    QTest::mouseClick(unitButton, Qt::LeftButton);
+    QVERIFY(says(unitButton, "A connection to the unit is being tried"));
+    QCOMPARE(portMenu->toolTip(), greyedBecause);
+    QTRY_VERIFY(windowServer.core.unitLink().unitConnected());
+    QVERIFY(says(unitButton, "Disconnect the unit"));
+    QCOMPARE(unitButton->text(), QString("&Connect / Disconnect"));
+    QVERIFY(!portMenu->isEnabled());
+    QCOMPARE(portMenu->toolTip(), greyedBecause);
+    QTest::mouseClick(unitButton, Qt::LeftButton);
+    QVERIFY(says(unitButton, "Connect the unit"));
+    QVERIFY(portMenu->isEnabled());
+    QVERIFY(portMenu->toolTip() != greyedBecause);
+
+    QTest::mouseClick(unitButton, Qt::LeftButton);
+    QTRY_VERIFY(windowServer.core.unitLink().unitConnected());
+    temperature = 'T';
+    QTRY_VERIFY(windowServer.core.unitLink().fireLockOut());
+    QVERIFY(!unitButton->isEnabled());
+    QVERIFY(says(unitButton, "Locked after the fire report until the server is restarted"));
+}
+
+void TestMainWindow::autoConnectCountsDownToTheNextTry()
+{
+    TestFolder folder;
+    folder.writeFile("Config.ini", "[Config]\r\nCOM=1\r\nDevice1=" + folder.file("no-such-device").toLocal8Bit() +
+                                       "\r\nAutoConnect=True\r\n");
+    MockClock clock;
+    FakeNetworkProbe probe;
+    Timing timing;
+    timing.unitRetryMs = 1100;
+    WindowedServer windowServer(folder.path(), clock, probe, timing);
+    windowServer.StartUp();
+    MainWindow& window = windowServer.window;
+    window.show();
+    auto* countdown = window.findChild<QLabel*>("unitRetry");
+    QVERIFY(countdown->isVisible());
+    QCOMPARE(countdown->text(), QString("AutoConnect: next try in 2 s"));
+    QTRY_COMPARE_WITH_TIMEOUT(countdown->text(), QString("AutoConnect: next try in 1 s"), 1000);
+
+    // The operator's own try, with AutoConnect off by now: nothing waits any more.
+    windowServer.core.ini().WriteINI("AutoConnect", "False", "Config");
+    QTest::mouseClick(window.findChild<QPushButton*>("unitButton"), Qt::LeftButton);
+    QVERIFY(countdown->isHidden());
+    QVERIFY(window.findChild<LcdDisplay*>("unitDisplay")->text().startsWith("Int: "));
 }
 
 void TestMainWindow::settingsMenusOpenOneWindowEach()

@@ -193,7 +193,7 @@ void TestRoomPanel::fireAlertIsAcknowledgedAfterConfirmation()
 {
     QFETCH(bool, yes);
     MessageBoxRecorder boxes;
-    MessageBox::setTestAnswer(yes);
+    boxes.answer = yes;
     Room room;
     QVERIFY(room.start());
     room.temperature = 'T';
@@ -210,7 +210,6 @@ void TestRoomPanel::fireAlertIsAcknowledgedAfterConfirmation()
     QCOMPARE(acknowledge->isHidden(), yes);
     const QStringList logs = QDir(room.folder.path()).entryList({"*Protocol.log"});
     QCOMPARE(room.folder.readFile(logs.value(0)).contains("Fire alert acknowledged"), yes);
-    MessageBox::setTestAnswer(false);
 }
 
 void TestRoomPanel::labelsFollowConfigIni()

@@ -8,7 +8,7 @@ class TestFrmUserEntry : public QObject
 
 private slots:
     void init();
-    void typedKeysClearPromptsAndMask();
+    void promptsArePlaceholdersAndEnterMovesOn();
     void newUserIsStoredInTheNextSlot();
     void refusedEntriesSaveNothing_data();
     void refusedEntriesSaveNothing();
@@ -26,34 +26,45 @@ void TestFrmUserEntry::init()
     m_boxes.clear();
 }
 
-void TestFrmUserEntry::typedKeysClearPromptsAndMask()
+// The prompts are placeholders: a box holds only what was typed, and a password box shows it masked from the
+// first key. Enter moves on through the boxes of an entry and confirms it in the last one.
+void TestFrmUserEntry::promptsArePlaceholdersAndEnterMovesOn()
 {
     UserWindowSetup u;
     u.addUsers({"Anna"});
     u.open();
     u.click("cmdNewUser");
+    QVERIFY(u.box(1)->text().isEmpty());
+    QCOMPARE(u.box(1)->placeholderText(), QString("Please enter a User's name."));
     u.type(1, "Dora");
     QCOMPARE(u.box(1)->text(), QString("Dora"));
     QCOMPARE(u.box(1)->echoMode(), QLineEdit::Normal);
     QVERIFY(u.button("cmdOK2")->isDefault());
-    QTest::keyClick(u.box(1), Qt::Key_Return); // the default button confirms the name
+    QTest::keyClick(u.box(1), Qt::Key_Return); // the name is an entry of one box
     QCOMPARE(u.mode(), QString("useredit"));
 
+    QVERIFY(u.box(1)->text().isEmpty());
+    QCOMPARE(u.box(1)->placeholderText(), QString("Please enter a password."));
+    QCOMPARE(u.box(1)->echoMode(), QLineEdit::Password);
     u.type(1, "Se");
     QCOMPARE(u.box(1)->text(), QString("Se"));
-    QCOMPARE(u.box(1)->echoMode(), QLineEdit::Password);
     QVERIFY(u.button("cmdOK3")->isDefault());
+    QTest::keyClick(u.box(1), Qt::Key_Return);
+    QCOMPARE(u.window->focusWidget(), u.box(2));
+    QCOMPARE(u.box(2)->echoMode(), QLineEdit::Password);
     u.type(2, "S");
     QCOMPARE(u.box(2)->text(), QString("S"));
-    QCOMPARE(u.box(2)->echoMode(), QLineEdit::Password);
+    QTest::keyClick(u.box(2), Qt::Key_Enter);
+    QCOMPARE(u.window->focusWidget(), u.box(3));
+    QCOMPARE(u.slot(2), (QStringList{"leer", "leer", "leer"})); // nothing confirmed yet
     u.type(3, "d@x");
     QCOMPARE(u.box(3)->text(), QString("d@x"));
     QCOMPARE(u.box(3)->echoMode(), QLineEdit::Normal);
-    // A second key goes on from what was typed; it does not clear again.
     u.type(2, "e");
     QCOMPARE(u.box(2)->text(), QString("Se"));
     QTest::keyClick(u.box(3), Qt::Key_Enter);
     QCOMPARE(u.slot(2), (QStringList{"Dora", scrambled("Se"), "d@x"}));
+    QCOMPARE(u.mode(), QString("normal"));
     QVERIFY(m_boxes.isEmpty());
 }
 
@@ -93,7 +104,7 @@ void TestFrmUserEntry::refusedEntriesSaveNothing_data()
     QTest::addColumn<QString>("eMail");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("exclamation");
-    QTest::addColumn<bool>("boxesKept"); // or back to the prompts
+    QTest::addColumn<bool>("boxesKept"); // or emptied, back to their prompts
     QTest::newRow("differing passwords, valid address") << "Geheim"
                                                         << "geheim"
                                                         << "dora@example.org"
@@ -144,11 +155,7 @@ void TestFrmUserEntry::refusedEntriesSaveNothing()
     QCOMPARE(u.allSlots(), before);
     QCOMPARE(u.mode(), QString("useredit"));
     const QStringList shown = {u.box(1)->text(), u.box(2)->text(), u.box(3)->text()};
-    if (boxesKept)
-        QCOMPARE(shown, typed);
-    else
-        QCOMPARE(shown, (QStringList{"Please enter a password.", "Please repeat the password.",
-                                     "Please enter email address."}));
+    QCOMPARE(shown, boxesKept ? typed : (QStringList{"", "", ""}));
     if (message.startsWith("Type in"))
         QCOMPARE(window.focusWidget(), u.box(3));
 }
@@ -214,7 +221,7 @@ void TestFrmUserEntry::reminderStoresLeerAndAddressFollows()
     QCOMPARE(m_boxes[0].icon, QMessageBox::NoIcon);
     QCOMPARE(u.slot(2), (QStringList{"Dora", scrambled("Geheim"), "leer"}));
     QCOMPARE(u.mode(), QString("useredit"));
-    QCOMPARE(u.box(3)->text(), QString("Please enter email address."));
+    QVERIFY(u.box(3)->text().isEmpty());
 
     u.type(3, "dora@example.org");
     u.click("cmdOK3");

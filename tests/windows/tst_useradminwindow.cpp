@@ -26,7 +26,9 @@ private slots:
     void editAndDeleteNeedAMarkedUser();
     void deleteMovesLaterUsersDown_data();
     void deleteMovesLaterUsersDown();
-    void deletingTheEditedUserEndsTheEntry();
+    void deleteAsksFirst();
+    void editAndDeleteWaitDuringAnEntry_data();
+    void editAndDeleteWaitDuringAnEntry();
     void exitDropsAnUnconfirmedName_data();
     void exitDropsAnUnconfirmedName();
 
@@ -37,6 +39,7 @@ private:
 void TestFrmUser::init()
 {
     m_boxes.clear();
+    m_boxes.answer = true; // "Delete user ...?"
 }
 
 void TestFrmUser::loadReadsTheDirectory_data()
@@ -199,35 +202,41 @@ void TestFrmUser::damagedStoreDeleteMovesOnlyTheFollowingUsers()
     expected[1] = QStringList{"leer", "leer", "leer"};
     QCOMPARE(u.allSlots(), expected);
     QCOMPARE(u.listed(), QStringList{"Emil"});
-    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_boxes[0].text, QString("Delete user Bert?"));
+    QCOMPARE(m_boxes[1].text, QString("Delete user Carla?"));
 }
 
 void TestFrmUser::setModeArrangesTheControls_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<QStringList>("texts"); // of the visible boxes
+    QTest::addColumn<QStringList>("prompts"); // of the visible boxes, all of them empty
+    QTest::addColumn<QList<int>>("masked");   // the visible boxes that show "*" for every character
     QTest::addColumn<bool>("ok2");
     QTest::addColumn<bool>("ok3");
     QTest::addColumn<bool>("listEnabled");
     QTest::addColumn<bool>("newUserEnabled");
-    QTest::newRow("newuser") << "newuser" << QStringList{"Please enter a User's name."} << true << false << false
-                             << true;
+    QTest::addColumn<bool>("editAndDeleteEnabled");
+    QTest::newRow("newuser") << "newuser" << QStringList{"Please enter a User's name."} << QList<int>() << true << false
+                             << false << true << false;
     QTest::newRow("useredit") << "useredit"
                               << QStringList{"Please enter a password.", "Please repeat the password.",
                                              "Please enter email address."}
-                              << false << true << false << false;
-    QTest::newRow("normal") << "normal" << QStringList() << false << false << true << true;
-    QTest::newRow("other text") << "Normal" << QStringList() << false << false << true << true;
+                              << QList<int>{1, 2} << false << true << false << false << false;
+    QTest::newRow("normal") << "normal" << QStringList() << QList<int>() << false << false << true << true << true;
+    QTest::newRow("other text") << "Normal" << QStringList() << QList<int>() << false << false << true << true << true;
 }
 
 void TestFrmUser::setModeArrangesTheControls()
 {
     QFETCH(QString, mode);
-    QFETCH(QStringList, texts);
+    QFETCH(QStringList, prompts);
+    QFETCH(QList<int>, masked);
     QFETCH(bool, ok2);
     QFETCH(bool, ok3);
     QFETCH(bool, listEnabled);
     QFETCH(bool, newUserEnabled);
+    QFETCH(bool, editAndDeleteEnabled);
     UserWindowSetup u;
     u.addUsers({"Anna"});
     UserAdminWindow& window = u.open();
@@ -239,16 +248,23 @@ void TestFrmUser::setModeArrangesTheControls()
     QStringList shown;
     for (int i = 1; i <= 3; ++i) {
         if (u.box(i)->isVisible()) {
-            shown.append(u.box(i)->text());
-            QCOMPARE(u.box(i)->echoMode(), QLineEdit::Normal);
+            // The prompt is no content: a grey placeholder that the first character replaces.
+            QVERIFY(u.box(i)->text().isEmpty());
+            shown.append(u.box(i)->placeholderText());
+            QCOMPARE(u.box(i)->echoMode(), masked.contains(i) ? QLineEdit::Password : QLineEdit::Normal);
         }
     }
-    QCOMPARE(shown, texts);
+    QCOMPARE(shown, prompts);
     QCOMPARE(u.button("cmdOK2")->isVisible(), ok2);
     QCOMPARE(u.button("cmdOK3")->isVisible(), ok3);
     QCOMPARE(u.list()->isEnabled(), listEnabled);
     QCOMPARE(u.button("cmdNewUser")->isEnabled(), newUserEnabled);
-    if (!texts.isEmpty())
+    for (const char* name : {"cmdEditUser", "cmdDelUser"}) {
+        QCOMPARE(u.button(name)->isEnabled(), editAndDeleteEnabled);
+        // A greyed button says why.
+        QCOMPARE(u.button(name)->toolTip().isEmpty(), editAndDeleteEnabled);
+    }
+    if (!prompts.isEmpty())
         QCOMPARE(window.focusWidget(), u.box(1));
 }
 
@@ -320,7 +336,8 @@ void TestFrmUser::sixteenUsersAreTheLimit()
     u.select(15);
     u.click("cmdDelUser");
     u.click("cmdNewUser");
-    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_boxes[1].text, QString("Delete user user16?"));
     QCOMPARE(u.mode(), QString("newuser"));
 }
 
@@ -346,7 +363,9 @@ void TestFrmUser::editAndDeleteNeedAMarkedUser()
     u.open();
     const QList<QStringList> before = u.allSlots();
     u.click("cmdEditUser");
-    u.click("cmdNewUser"); // clears the selection, also in mode "newuser"
+    u.select(1);
+    u.click("cmdNewUser"); // clears the selection
+    u.window->SetMode("normal");
     u.click("cmdDelUser");
     QCOMPARE(m_boxes.size(), 2);
     for (const MessageBox::Shown& box : m_boxes) {
@@ -354,7 +373,6 @@ void TestFrmUser::editAndDeleteNeedAMarkedUser()
         QCOMPARE(box.icon, QMessageBox::Warning);
     }
     QCOMPARE(u.allSlots(), before);
-    QCOMPARE(u.list()->count(), 2);
 }
 
 void TestFrmUser::deleteMovesLaterUsersDown_data()
@@ -386,22 +404,54 @@ void TestFrmUser::deleteMovesLaterUsersDown()
     QCOMPARE(u.listed(), names);
     QCOMPARE(window.windowTitle(), QStringLiteral("User: %1").arg(users - 1));
     QVERIFY(u.list()->selectedItems().isEmpty());
-    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, QStringLiteral("Delete user user%1?").arg(position + 1));
+    QCOMPARE(m_boxes[0].icon, QMessageBox::Question);
+    QVERIFY(m_boxes[0].question);
+    QCOMPARE(m_boxes[0].title, MessageBox::applicationTitle());
 }
 
-void TestFrmUser::deletingTheEditedUserEndsTheEntry()
+void TestFrmUser::deleteAsksFirst()
 {
     UserWindowSetup u;
     u.addUsers({"Anna", "Bert"});
-    u.open();
+    UserAdminWindow& window = u.open();
+    const QList<QStringList> before = u.allSlots();
+    m_boxes.answer = false;
     u.select(0);
-    u.click("cmdEditUser");
-    u.type(1, "Neu");
-    u.type(2, "Neu");
     u.click("cmdDelUser");
-    QCOMPARE(u.mode(), QString("normal"));
-    QCOMPARE(u.listed(), QStringList{"Bert"});
-    QCOMPARE(u.slot(1), (QStringList{"Bert", scrambled("Bertpw"), "bert@example.org"}));
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, QString("Delete user Anna?"));
+    QCOMPARE(u.allSlots(), before);
+    QCOMPARE(u.listed(), (QStringList{"Anna", "Bert"}));
+    QCOMPARE(window.windowTitle(), QString("User: 2"));
+}
+
+void TestFrmUser::editAndDeleteWaitDuringAnEntry_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("a new user's name") << "cmdNewUser";
+    QTest::newRow("a user's password and address") << "cmdEditUser";
+}
+
+// The entry belongs to one user: another user's edit or deletion would end it or write another slot.
+void TestFrmUser::editAndDeleteWaitDuringAnEntry()
+{
+    QFETCH(QString, entry);
+    UserWindowSetup u;
+    u.addUsers({"Anna", "Bert"});
+    u.open();
+    const QList<QStringList> before = u.allSlots();
+    u.select(0);
+    u.click(entry.toLatin1());
+    u.type(1, "Neu");
+    u.click("cmdDelUser");
+    u.click("cmdEditUser");
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(u.allSlots(), before);
+    QCOMPARE(u.box(1)->text(), QString("Neu"));
+    QCOMPARE(u.mode(), entry == "cmdNewUser" ? QString("newuser") : QString("useredit"));
+    QCOMPARE(u.listed(), (QStringList{"Anna", "Bert"}));
 }
 
 void TestFrmUser::exitDropsAnUnconfirmedName_data()

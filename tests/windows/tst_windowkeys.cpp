@@ -2,10 +2,12 @@
 #include "FakeNetworkProbe.h"
 #include "MessageBoxRecorder.h"
 #include "MockClock.h"
+#include "ServerFixture.h"
 #include "TestFolder.h"
 #include "UserFixtures.h"
 #include "WindowTestMain.h"
 #include "WindowedServer.h"
+#include "session/ClientSession.h"
 #include "windows/AdminLoginWindow.h"
 #include "windows/AdminRegistrationWindow.h"
 #include "windows/MailProgressWindow.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 
 // The windows as the keyboard drives them: Enter, Escape, Tab and the mnemonics, in every window.
 class TestWindowKeys : public QObject
@@ -38,6 +41,8 @@ private slots:
     void enterDuringAnEntryNeverClosesTheUserWindow();
     void refusedAddressKeepsThePasswords();
     void tabFollowsTheWindowsOrder();
+    void exitAsksWhileAClientIsLoggedIn_data();
+    void exitAsksWhileAClientIsLoggedIn();
     void everyControlCanBeReachedAndNamed_data();
     void everyControlCanBeReachedAndNamed();
 
@@ -162,6 +167,7 @@ struct Desk
 void TestWindowKeys::init()
 {
     m_boxes.clear();
+    m_boxes.answer = false;
 }
 
 void TestWindowKeys::escapeDoesWhatCancelOrExitDoes_data()
@@ -174,6 +180,7 @@ void TestWindowKeys::escapeDoesWhatCancelOrExitDoes_data()
     QTest::newRow("mail window") << "Sending eMails";
     QTest::newRow("user window, during an entry") << "User";
     QTest::newRow("administrator login") << "Admin";
+    QTest::newRow("administrator registration") << "Admin Registration";
 }
 
 void TestWindowKeys::escapeDoesWhatCancelOrExitDoes()
@@ -194,6 +201,8 @@ void TestWindowKeys::escapeDoesWhatCancelOrExitDoes()
     } else if (window == "User") {
         QTest::mouseClick(shown->findChild<QPushButton*>("cmdNewUser"), Qt::LeftButton);
         desk.type("Dora");
+    } else if (window == "Admin Registration") {
+        desk.type("chef");
     }
     desk.press(Qt::Key_Escape);
     QVERIFY2(!Desk::released(shown), "the window is still open");
@@ -207,6 +216,8 @@ void TestWindowKeys::escapeDoesWhatCancelOrExitDoes()
         QVERIFY(!desk.server->core.mailer().window()); // released, as by its close button
     } else if (window == "User") {
         QCOMPARE(desk.server->core.users().GetUserField(UserName, 3), QString("leer"));
+    } else if (window == "Admin Registration") {
+        QCOMPARE(desk.server->core.settings().GetSetting("Admin", "Name"), QString("admin"));
     }
     QVERIFY(desk.main().isVisible());
     QVERIFY(m_boxes.isEmpty());
@@ -240,6 +251,7 @@ void TestWindowKeys::enterPressesTheFocusedButton()
         desk.type("Hall"); // port 1
     } else if (window == "User") {
         desk.markFirstUser(shown);
+        m_boxes.answer = true; // "Delete user Anna?"
     }
     const QByteArray configBefore = desk.folder.readFile("Config.ini");
     auto* pressed = shown->findChild<QPushButton*>(button);
@@ -259,6 +271,8 @@ void TestWindowKeys::enterPressesTheFocusedButton()
         QCOMPARE(desk.ini("Port1", "RoomConfiguration"), QString("Hall"));
     } else if (button == "cmdDelUser") {
         QVERIFY(shown->isVisible());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QString("Delete user Anna?"));
         QCOMPARE(desk.server->core.users().GetUserField(UserName, 1), QString("Bert"));
     } else if (button == "hostButton") {
         QVERIFY(desk.server->core.listener().listeningPort() != 0);
@@ -268,20 +282,24 @@ void TestWindowKeys::enterPressesTheFocusedButton()
 void TestWindowKeys::enterDuringAnEntryNeverClosesTheUserWindow_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("right after New User") << "cmdNewUser";
-    QTest::newRow("right after Edit User") << "cmdEditUser";
+    QTest::addColumn<QStringList>("boxes"); // that Enter goes through: the last one confirms
+    QTest::newRow("right after New User") << "cmdNewUser" << QStringList{"txtUser1"};
+    QTest::newRow("right after Edit User") << "cmdEditUser" << QStringList{"txtUser1", "txtUser2", "txtUser3"};
 }
 
 void TestWindowKeys::enterDuringAnEntryNeverClosesTheUserWindow()
 {
     QFETCH(QString, button);
+    QFETCH(QStringList, boxes);
     Desk desk;
     QPointer<QWidget> window = desk.open("User");
     desk.markFirstUser(window);
     const QString slot1 = desk.server->core.users().GetUserField(UserPassword, 1);
     QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), window->findChild<QLineEdit*>("txtUser1"));
-    desk.press(Qt::Key_Return);
+    for (const QString& box : boxes) {
+        QCOMPARE(QApplication::focusWidget(), window->findChild<QLineEdit*>(box));
+        desk.press(Qt::Key_Return);
+    }
     QVERIFY(Desk::released(window) && window->isVisible());
     // The entry was confirmed with nothing typed: nothing changed, no user started.
     QVERIFY(!window->findChild<QLineEdit*>("txtUser1")->isVisible());
@@ -341,8 +359,70 @@ void TestWindowKeys::tabFollowsTheWindowsOrder()
     QWidget* user = desk.open("User");
     desk.markFirstUser(user);
     QTest::mouseClick(user->findChild<QPushButton*>("cmdEditUser"), Qt::LeftButton);
-    QCOMPARE(walk(7),
-             (QStringList{"txtUser1", "txtUser2", "txtUser3", "cmdOK3", "cmdEditUser", "cmdDelUser", "cmdOKUser"}));
+    // New, Edit and Delete wait while the entry is in progress.
+    QCOMPARE(walk(5), (QStringList{"txtUser1", "txtUser2", "txtUser3", "cmdOK3", "cmdOKUser"}));
+}
+
+void TestWindowKeys::exitAsksWhileAClientIsLoggedIn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<bool>("answer"); // to the question, when one is asked
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("Alt+X, No") << "Alt+X" << true << false << false;
+    QTest::newRow("Alt+X, Yes") << "Alt+X" << true << true << true;
+    QTest::newRow("Exit clicked, No") << "click" << true << false << false;
+    QTest::newRow("Exit clicked, Yes") << "click" << true << true << true;
+    QTest::newRow("window closed, No") << "close" << true << false << false;
+    QTest::newRow("window closed, Yes") << "close" << true << true << true;
+    QTest::newRow("Alt+X, client not logged in") << "Alt+X" << false << false << true;
+    QTest::newRow("termination signal") << "signal" << true << false << true;
+}
+
+// Ending the server ends the client's session: the operator is asked first, but not by a signal that ends it.
+void TestWindowKeys::exitAsksWhileAClientIsLoggedIn()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, answer);
+    QFETCH(bool, ends);
+    Desk desk;
+    desk.server->core.listener().toggleHosting();
+    TestClient client;
+    QVERIFY(client.connectTo(desk.server->core.listener().listeningPort()));
+    const ClientSession& session = desk.server->core.session();
+    if (loggedIn)
+        QVERIFY(client.login("Anna", "Annapw"));
+    else
+        QTRY_VERIFY(session.state() == ClientSession::State::Anonymous);
+    Desk::activate(&desk.main());
+    m_boxes.answer = answer;
+    QSignalSpy ended(&desk.main(), &MainWindow::exitRequested);
+    if (how == "Alt+X")
+        desk.pressMnemonic(Qt::Key_X);
+    else if (how == "click")
+        QTest::mouseClick(desk.main().findChild<QPushButton*>("exitButton"), Qt::LeftButton);
+    else if (how == "close")
+        desk.main().close();
+    else
+        desk.main().exitProgram();
+
+    const bool asked = loggedIn && how != "signal";
+    QCOMPARE(m_boxes.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(m_boxes[0].text, QString("A client is logged in. End the server anyway?"));
+        QCOMPARE(m_boxes[0].icon, QMessageBox::Question);
+        QVERIFY(m_boxes[0].question);
+    }
+    QCOMPARE(ended.size(), ends ? 1 : 0);
+    if (ends) {
+        if (loggedIn)
+            QVERIFY(client.readUntil("[DISCONNECT]due to service work").endsWith("[DISCONNECT]due to service work"));
+    } else {
+        QVERIFY(desk.main().isVisible());
+        QVERIFY(session.loggedIn());
+        QVERIFY(!client.linesWithin(100).contains("[DISCONNECT]due to service work"));
+    }
 }
 
 void TestWindowKeys::everyControlCanBeReachedAndNamed_data()

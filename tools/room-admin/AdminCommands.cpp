@@ -45,9 +45,9 @@ QString configFile(const AdminCommand& command)
     return folder.isEmpty() ? QStringLiteral("/dev/null") : folder + QStringLiteral("/Config.ini");
 }
 
-QString textOf(Result result, const QString& name, const UserAccounts& accounts)
+QString textOf(const UserAccounts::Outcome& outcome, const QString& name, const UserAccounts& accounts)
 {
-    switch (result) {
+    switch (outcome.result) {
     case Result::Done:
         break;
     case Result::UnknownUser:
@@ -58,8 +58,8 @@ QString textOf(Result result, const QString& name, const UserAccounts& accounts)
         return QStringLiteral("a user's name must not be empty or \"leer\"");
     case Result::DirectoryFull:
         return QStringLiteral("no more new users: all %1 slots are taken").arg(MAX_USERS);
-    case Result::BadAddress:
-        return QStringLiteral("an e-mail address must contain \"@\"");
+    case Result::BrokenRule:
+        return outcome.rule;
     case Result::PasswordTooLong:
         return QStringLiteral("the password must not be longer than %1 characters").arg(accounts.keySentence().size());
     case Result::StoreUnavailable:
@@ -72,10 +72,13 @@ QString textOf(Result result, const QString& name, const UserAccounts& accounts)
     return {};
 }
 
-// The password, or the exit status when there is none.
-std::variant<QString, int> askPassword()
+// The password, or the exit status when there is none. A person at a terminal is told the rules first.
+std::variant<QString, int> askPassword(const UserAccounts& accounts)
 {
-    const PasswordInput::Result input = PasswordInput::read();
+    const PasswordInput::Result input = PasswordInput::read(
+        QStringLiteral("A password has at most %1 characters: no comma, no control characters, only characters "
+                       "of Windows-1252 (Western European letters, digits and signs).")
+            .arg(accounts.keySentence().size()));
     switch (input.status) {
     case PasswordInput::Status::Read:
         return input.password;
@@ -101,7 +104,7 @@ public:
     {
         using Kind = AdminCommand::Kind;
         if (!m_store.isReadable())
-            return refuse(textOf(Result::StoreUnavailable, {}, m_accounts));
+            return refuse(textOf({Result::StoreUnavailable}, {}, m_accounts));
         switch (m_command.kind) {
         case Kind::UserList:
             return list();
@@ -133,14 +136,14 @@ private:
     {
         const QString& name = m_command.name;
         // Everything that can be told before the password is typed.
-        Result check = m_accounts.checkNewName(name);
-        if (check == Result::Done && m_command.address && !UserAccounts::isAddress(*m_command.address))
-            check = Result::BadAddress;
-        if (check == Result::Done && m_accounts.isFull())
-            check = Result::DirectoryFull;
-        if (check != Result::Done)
+        UserAccounts::Outcome check = m_accounts.checkNewName(name);
+        if (check.result == Result::Done && m_command.address)
+            check = UserAccounts::checkAddress(*m_command.address);
+        if (check.result == Result::Done && m_accounts.isFull())
+            check = {Result::DirectoryFull};
+        if (check.result != Result::Done)
             return refuse(textOf(check, name, m_accounts));
-        const std::variant<QString, int> password = askPassword();
+        const std::variant<QString, int> password = askPassword(m_accounts);
         if (const int* status = std::get_if<int>(&password))
             return *status;
         return finish(m_accounts.addUser(name, std::get<QString>(password), m_command.address),
@@ -152,7 +155,7 @@ private:
         const QString stored = m_users.GetUserField(UserName, m_accounts.findUser(m_command.name));
         const UserAccounts::Outcome outcome = m_accounts.deleteUser(m_command.name);
         if (outcome.result != Result::Done)
-            return refuse(textOf(outcome.result, m_command.name, m_accounts));
+            return refuse(textOf(outcome, m_command.name, m_accounts));
         report(QStringLiteral("user %1 deleted (slot %2)").arg(stored).arg(outcome.slot));
         return Done;
     }
@@ -160,8 +163,8 @@ private:
     int passwd()
     {
         if (m_accounts.findUser(m_command.name) == 0)
-            return refuse(textOf(Result::UnknownUser, m_command.name, m_accounts));
-        const std::variant<QString, int> password = askPassword();
+            return refuse(textOf({Result::UnknownUser}, m_command.name, m_accounts));
+        const std::variant<QString, int> password = askPassword(m_accounts);
         if (const int* status = std::get_if<int>(&password))
             return *status;
         return finish(m_accounts.setPassword(m_command.name, std::get<QString>(password)),
@@ -172,7 +175,7 @@ private:
     {
         if (m_command.name.isEmpty())
             return refuse(QStringLiteral("the administrator's name must not be empty"));
-        const std::variant<QString, int> password = askPassword();
+        const std::variant<QString, int> password = askPassword(m_accounts);
         if (const int* status = std::get_if<int>(&password))
             return *status;
         AdminAccount admin(m_store, m_ini);
@@ -181,8 +184,10 @@ private:
         case AdminAccount::Registration::Stored:
             report(QStringLiteral("administrator %1 registered").arg(m_command.name.toLower()));
             return Done;
+        case AdminAccount::Registration::BrokenRule:
+            return refuse(AdminAccount::brokenRule(m_command.name, typed));
         case AdminAccount::Registration::PasswordTooLong:
-            return refuse(textOf(Result::PasswordTooLong, {}, m_accounts));
+            return refuse(textOf({Result::PasswordTooLong}, {}, m_accounts));
         case AdminAccount::Registration::Cancelled:
         case AdminAccount::Registration::RepeatEntries:
             break;
@@ -193,7 +198,7 @@ private:
     int finish(const UserAccounts::Outcome& outcome, const QString& what)
     {
         if (outcome.result != Result::Done)
-            return refuse(textOf(outcome.result, m_command.name, m_accounts));
+            return refuse(textOf(outcome, m_command.name, m_accounts));
         report(QStringLiteral("user %1 %2 (slot %3)")
                    .arg(m_users.GetUserField(UserName, outcome.slot), what)
                    .arg(outcome.slot));

@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-PasswordInput::Result PasswordInput::read()
+PasswordInput::Result PasswordInput::read(const QString& rules)
 {
     const bool terminal = Terminal::isTerminal(STDIN_FILENO);
     InputLines input(terminal);
@@ -74,6 +74,7 @@ PasswordInput::Result PasswordInput::read()
     }
 
     EchoOff echoOff(STDIN_FILENO);
+    writeError(qPrintable(rules + u'\n'));
     std::optional<QString> typed[2];
     const char* const prompts[2] = {"Password: ", "Repeat the password: "};
     for (int i = 0; i < 2; ++i) {

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The password of a command: typed twice without echo when standard input is a terminal, else the first line of
-// standard input. Never taken from the command line or the environment.
+// The password of a command: typed twice without echo when standard input is a terminal, after a line that
+// states the rules, else the first line of standard input. Never taken from the command line or the environment.
 class PasswordInput
 {
 public:
@@ -15,5 +15,5 @@ public:
         int signal = 0; // of Interrupted
     };
 
-    static Result read();
+    static Result read(const QString& rules);
 };

@@ -2,6 +2,7 @@
 
 #include "AdminCommandLine.h"
 #include "AdminCommands.h"
+#include "ServiceAccount.h"
 
 #include <QCoreApplication>
 
@@ -23,10 +24,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "room-admin: %s (see --help)\n", qPrintable(*error));
         return UsageError;
     }
-    const AdminCommand& command = std::get<AdminCommand>(parsed);
+    AdminCommand command = std::get<AdminCommand>(parsed);
     if (command.kind == AdminCommand::Kind::Help) {
         std::fputs(qPrintable(AdminHelpText()), stdout);
         return 0;
+    }
+    if (const std::optional<QString> refusal = ServiceAccount::enter(command)) {
+        std::fprintf(stderr, "room-admin: %s\n", qPrintable(*refusal));
+        return 1;
     }
     return RunAdminCommand(command);
 }

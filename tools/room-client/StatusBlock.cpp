@@ -43,7 +43,9 @@ QStringList StatusBlock::lines(const RoomClientSession& session, const QString& 
                           temperatureText(session)));
     for (int port = 1; port <= RoomCommand::Ports; ++port) {
         const RoomClientSession::Port& p = session.port(port);
-        block.append(QStringLiteral("  %1 %2 %3").arg(port).arg(p.label, -14).arg(stateText(p.state)));
+        // A fresh installation sends empty labels until its room settings are saved once.
+        const QString label = p.label.isEmpty() ? QStringLiteral("Port %1").arg(port) : p.label;
+        block.append(QStringLiteral("  %1 %2 %3").arg(port).arg(label, -14).arg(stateText(p.state)));
     }
     if (session.fire())
         block.append(QStringLiteral("Notice: FIRE reported by the unit"));

@@ -56,3 +56,12 @@ void HeadlessView::showRoomState(const RoomState& state)
         qCWarning(lcOperator) << "the unit reports a fire";
     m_fire = state.fire;
 }
+
+void HeadlessView::showFireAlert(const std::optional<QDateTime>& raisedAt)
+{
+    if (raisedAt)
+        qCWarning(lcOperator).noquote() << "fire alert at" << raisedAt->time().toString(QStringLiteral("HH:mm:ss"))
+                                        << "- status reports stopped until SIGUSR1 acknowledges it";
+    else
+        qCInfo(lcOperator) << "fire alert acknowledged";
+}

@@ -17,6 +17,7 @@ public:
     void setHostPicture(bool) override {}
     void setConnectUnitPicture(bool) override {}
     void setConnectUnitEnabled(bool) override {}
+    void setNextUnitTry(int) override {}
     void setPortMenuEnabled(bool) override {}
     void setClientFrameCaption(const QString&) override {}
     void setStatusPanel(int, const QString&) override {}
@@ -26,6 +27,9 @@ public:
     void openAdminRegistration() override;
     void showMailWindow(MailProgress& progress) override;
     void showRoomState(const RoomState& state) override;
+    void showFireAlert(const std::optional<QDateTime>& raisedAt) override;
+    // Standard output has the address already, with the listening ports.
+    void showWebAddress(const QString&) override {}
 
 private:
     QPointer<MailProgress> m_mailWindow;

@@ -47,7 +47,7 @@ const QString StopHosting = QStringLiteral("Stop hosting");
 const QString ConnectUnit = QStringLiteral("Connect the unit");
 const QString DisconnectUnit = QStringLiteral("Disconnect the unit");
 const QString UnitTrying = QStringLiteral("A connection to the unit is being tried");
-const QString UnitLockedByFire = QStringLiteral("Locked after the fire report until the alert is acknowledged");
+const QString UnitLockedByFire = QStringLiteral("Locked after the fire report until the fire alert is acknowledged");
 const QString PortMenuGreyed = QStringLiteral("Disconnect the unit first");
 const QString MailMenuGreyed = QStringLiteral("The server started offline: restart it with a network connection");
 
@@ -392,15 +392,13 @@ void MainWindow::showMailWindow(MailProgress& progress)
 void MainWindow::showRoomState(const RoomState& state)
 {
     m_roomPanel->showState(state);
-    if (state.fire && !m_fireReported) {
-        m_fireReported = true;
-        describeUnitButton();
-    }
 }
 
 void MainWindow::showFireAlert(const std::optional<QDateTime>& raisedAt)
 {
     m_roomPanel->showFireAlert(raisedAt);
+    m_fireReported = raisedAt.has_value();
+    describeUnitButton();
 }
 
 void MainWindow::showWebAddress(const QString& address)

@@ -136,6 +136,13 @@ def busy(driver, url, user, password, screenshots):
     step("unconfirmed command shown")
     if screenshots:
         save_both(driver, screenshots, "fire")
+
+    # The server cuts the connection (the test does on this line): Reconnect logs in again by itself.
+    step("cut the connection")
+    wait.until(lambda d: shown(d, "lost"))
+    driver.find_element(By.ID, "reconnect").send_keys(Keys.ENTER)
+    wait.until(lambda d: shown(d, "room-view") and not shown(d, "lost") and not shown(d, "login-view"))
+    step("reconnected")
     log_off(driver, wait)
 
 

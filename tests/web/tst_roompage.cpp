@@ -204,6 +204,7 @@ void TestRoomPage::staleValuesAndUnitNotConnected()
 
 // A busy room is tried again every ten seconds (a tenth of that here, as every wait of the page), and the
 // login that gets in is told of the fire alert raised while it waited; nothing it asks is confirmed then.
+// A connection the server cuts is taken up again by Reconnect with the name and password in the page's memory.
 void TestRoomPage::busyRoomIsTriedAgainToAStandingFire()
 {
     StubbornRoom room;
@@ -220,13 +221,15 @@ void TestRoomPage::busyRoomIsTriedAgainToAStandingFire()
     QTest::qWait(1500); // the page tries again at least once meanwhile
     QVERIFY(!browser.output().contains("in after a retry"));
     other.socket.close();
+    QVERIFY2(browser.waitForOutput("cut the connection\n"), browser.output().constData());
+    room.f.server.clientSlot().hangUp();
     const int exitCode = browser.finish();
     const QByteArray steps = browser.output();
     QVERIFY2(exitCode == 0, steps.constData());
     QVERIFY2(steps.contains("in after a retry\nfire banner after a late login\ntime and temperature stale\n"
-                            "unconfirmed command shown\nlogged off\n"),
+                            "unconfirmed command shown\ncut the connection\nreconnected\nlogged off\n"),
              steps.constData());
-    QVERIFY(room.f.log().contains("Server         User J\xFCrgen logged in"));
+    QCOMPARE(room.f.log().count("Server         User J\xFCrgen logged in"), 2);
     QVERIFY(room.f.log().contains("Client         [SWITCH1]on"));
 }
 

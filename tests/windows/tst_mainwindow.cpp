@@ -260,7 +260,11 @@ void TestMainWindow::buttonsSayWhatAPressDoes()
     temperature = 'T';
     QTRY_VERIFY(windowServer.core.unitLink().fireLockOut());
     QVERIFY(!unitButton->isEnabled());
-    QVERIFY(says(unitButton, "Locked after the fire report until the alert is acknowledged"));
+    QVERIFY(says(unitButton, "Locked after the fire report until the fire alert is acknowledged"));
+    temperature = 21;
+    windowServer.core.unitLink().acknowledgeFireAlert();
+    QTRY_VERIFY(unitButton->isEnabled());
+    QVERIFY(says(unitButton, "Disconnect the unit"));
 }
 
 void TestMainWindow::autoConnectCountsDownToTheNextTry()

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <atomic>
 
@@ -27,6 +28,7 @@ private slots:
     void fireAlertIsAcknowledgedAfterConfirmation_data();
     void fireAlertIsAcknowledgedAfterConfirmation();
     void labelsFollowConfigIni();
+    void webAddressShownOnceHosting();
 };
 
 namespace {
@@ -224,6 +226,26 @@ void TestRoomPanel::labelsFollowConfigIni()
     room.server->core.ini().WriteINI("Port4", "Beamer", "RoomConfiguration");
     room.tick();
     QCOMPARE(labels(), (QStringList{"Hall", "Desk", "Board", "Beamer", "Blind", "Skylight"}));
+}
+
+void TestRoomPanel::webAddressShownOnceHosting()
+{
+    TestFolder folder;
+    folder.writeFile("Config.ini", "[Web]\r\nEnabled=True\r\nPort=0\r\n");
+    MockClock clock;
+    FakeNetworkProbe probe;
+    probe.online = true;
+    probe.addresses = {"203.0.113.7"};
+    WindowedServer server(folder.path(), clock, probe);
+    server.core.listener().setPort(0);
+    server.StartUp();
+    auto* address = server.window.findChild<QLabel*>("webAddress");
+    QVERIFY(address->isHidden());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web client is served over plain HTTP"));
+    server.core.listener().toggleHosting();
+    QVERIFY(!address->isHidden());
+    QCOMPARE(address->text(),
+             QStringLiteral("Web client: http://203.0.113.7:%1/").arg(server.core.webTransport()->localPort()));
 }
 
 ROOM_WINDOW_TEST_MAIN(TestRoomPanel)

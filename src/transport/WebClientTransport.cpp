@@ -82,7 +82,10 @@ bool WebClientTransport::loadTls(QString* error)
         tls = TlsFiles::serverConfiguration(m_certificateFile, m_keyFile, &problem);
     if (!tls) {
         // Never plain instead: a listening port keeps the certificate it has.
-        note(QStringLiteral("web client not served over HTTPS: ") + problem, true);
+        note((portListening() ? QStringLiteral("web client certificate not renewed: ")
+                              : QStringLiteral("web client not served over HTTPS: ")) +
+                 problem,
+             true);
         return true;
     }
     if (!m_tlsListener)
@@ -259,7 +262,7 @@ void WebClientTransport::accept()
     m_lastHeard.start();
     m_ping.start(m_timing.pingIntervalMs);
     if (!m_received.isEmpty())
-        QMetaObject::invokeMethod(this, &ClientTransport::dataArrival, Qt::QueuedConnection);
+        deliverLater();
 }
 
 void WebClientTransport::arrived(QWebSocket* socket, const QString& message)
@@ -280,13 +283,17 @@ void WebClientTransport::arrived(QWebSocket* socket, const QString& message)
     }
     m_received.append(bytes);
     m_receivedBytes += bytes.size();
-    if (socket != m_connection)
-        return;
+    if (socket == m_connection)
+        deliverLater();
+}
+
+void WebClientTransport::deliverLater()
+{
     // From the event loop: the interpreter may wait for a mail, and the web socket must not be inside its
-    // own signal, with its connection liable to go, while it does.
+    // own signal, with its connection liable to go, while it does. The socket is kept until it returns.
     QMetaObject::invokeMethod(
         this,
-        [this, socket = QPointer<QWebSocket>(socket)] {
+        [this, socket = m_connection] {
             if (socket && socket == m_connection)
                 m_handlers.run(socket, [this] { emit dataArrival(); });
         },

@@ -95,6 +95,7 @@ private:
     void offer(QWebSocket* socket);
     void turnAway(QWebSocket* socket);
     void arrived(QWebSocket* socket, const QString& message);
+    void deliverLater();
     void keepAlive();
     void clearBuffers();
     void dropClients();

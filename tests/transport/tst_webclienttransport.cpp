@@ -165,6 +165,8 @@ private slots:
     void renewedCertificateIsTakenUpWhileListening();
     void hostMustNameThisServer_data();
     void hostMustNameThisServer();
+    void certificateNamesTheServer_data();
+    void certificateNamesTheServer();
     void originMustBeThePageOfTheHost_data();
     void originMustBeThePageOfTheHost();
 };
@@ -613,6 +615,34 @@ void TestWebClientTransport::hostMustNameThisServer()
     QCOMPARE(requestStatus(client, transport.localPort(), path, host, upgrade), status);
     QTest::qWait(50);
     QCOMPARE(requests.size(), 0);
+}
+
+void TestWebClientTransport::certificateNamesTheServer_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("status");
+    QTest::newRow("the certificate's name") << QByteArray("Room.Internal") << 200;
+    QTest::newRow("another name") << QByteArray("other.internal") << 421;
+}
+
+void TestWebClientTransport::certificateNamesTheServer()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(int, status);
+    TestFolder folder;
+    ThrowawayCertificate certificate;
+    QString error;
+    if (!certificate.make(folder.path(), &error, "room.internal"))
+        QSKIP(qPrintable("no throwaway certificate: " + error));
+    WebClientTransport transport(certificate.certificateFile(), certificate.keyFile());
+    QVERIFY(transport.listen(0));
+    QSslSocket client;
+    client.setSslConfiguration(certificate.trusting());
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), transport.localPort());
+    QVERIFY(QTest::qWaitFor([&] { return client.isEncrypted(); }, 3000));
+    client.write("GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return client.peek(16).size() >= 12; }, 3000));
+    QCOMPARE(client.peek(12), "HTTP/1.1 " + QByteArray::number(status));
 }
 
 void TestWebClientTransport::originMustBeThePageOfTheHost_data()

@@ -181,6 +181,7 @@ void ClientInterpreter::acceptLogin()
     const QString peer = m_transport.peerAddress();
     m_session.setState(ClientSession::State::LoggedIn);
     m_throttle.succeeded(peer);
+    m_transport.loginSucceeded();
     m_session.SendToClient(Authorize);
     m_view.setClientLed(true);
     m_view.setClientFrameCaption(QStringLiteral("Client Messages - Connected to ") + peer + QStringLiteral(" (User: ") +

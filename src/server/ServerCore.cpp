@@ -13,9 +13,11 @@
 ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clock& clock, const NetworkProbe& probe,
                        const Timing& timing, QObject* parent)
     : QObject(parent), m_view(view), m_clock(clock), m_ini(programFolder + QStringLiteral("/Config.ini")),
-      m_log(programFolder, clock), m_serial(m_ini),
-      m_web(WebClientSetup::fromConfig(m_ini, programFolder, m_transport)), m_session(clientSlot()), m_unit(m_serial),
-      m_users(m_settings, m_ini), m_ownAddress(probe, view),
+      m_log(programFolder, clock), m_churn([this](const QString& address) {
+          m_log.WriteProtocol(QStringLiteral("Server"), QStringLiteral("Connections refused from ") + address);
+      }),
+      m_serial(m_ini), m_web(WebClientSetup::fromConfig(m_ini, programFolder, m_transport)), m_session(clientSlot()),
+      m_unit(m_serial), m_users(m_settings, m_ini), m_ownAddress(probe, view),
       m_mailer(m_ini, m_log, m_session, m_users, m_ownAddress, view, clock),
       m_poller(m_unit, m_session, m_log, clock, view), m_unitLink(m_serial, m_unit, m_poller, m_log, m_ini, view),
       m_interpreter(
@@ -32,6 +34,14 @@ ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clo
     schedule.firstDelayMs = timing.loginSecondMs;
     schedule.maxDelayMs = 60 * timing.loginSecondMs;
     m_loginThrottle.setSchedule(schedule);
+    // One guard for both ports, so that churn counts wherever it comes from.
+    m_transport.setChurnGuard(&m_churn);
+    clientSlot().setChurnGuard(&m_churn);
+    if (m_web.transport) {
+        m_web.transport->setChurnGuard(&m_churn);
+        connect(m_web.transport.get(), &WebClientTransport::notice, this,
+                [this](const QString& text) { m_log.WriteProtocol(QStringLiteral("Server"), text); });
+    }
 }
 
 ServerCore::~ServerCore() = default;

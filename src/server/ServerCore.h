@@ -11,6 +11,7 @@
 #include "protocol/LoginThrottle.h"
 #include "server/WebClientSetup.h"
 #include "session/ClientSession.h"
+#include "transport/ChurnGuard.h"
 #include "transport/TcpClientTransport.h"
 #include "transport/UnitSerialPort.h"
 #include "unit/StatusPoller.h"
@@ -74,6 +75,7 @@ private:
     IniFile m_ini;
     SettingsStore m_settings;
     ActionLog m_log;
+    ChurnGuard m_churn;
     UnitSerialPort m_serial;
     TcpClientTransport m_transport;
     WebClientSetup m_web;

@@ -17,8 +17,12 @@ WebClientSetup WebClientSetup::fromConfig(const IniFile& ini, const QString& pro
         return name.isEmpty() ? name : QDir(programFolder).absoluteFilePath(name);
     };
     WebClientSetup setup;
-    setup.transport =
-        std::make_unique<WebClientTransport>(file(QStringLiteral("Certificate")), file(QStringLiteral("Key")));
+    QStringList hostNames;
+    for (const QString& name : ini.ReadINI(QStringLiteral("HostNames"), section).split(u','))
+        if (!name.trimmed().isEmpty())
+            hostNames.append(name.trimmed());
+    setup.transport = std::make_unique<WebClientTransport>(file(QStringLiteral("Certificate")),
+                                                           file(QStringLiteral("Key")), hostNames);
     setup.slot = std::make_unique<SharedClientSlot>(tcp, *setup.transport, port);
     return setup;
 }

@@ -20,6 +20,7 @@ struct WebClientSetup
     std::unique_ptr<SharedClientSlot> slot;
 
     // Enabled "True" turns it on; Port (default 35480); Certificate and Key, PEM files, relative to the
-    // program folder unless absolute.
+    // program folder unless absolute; HostNames, names the server is reached under besides its own,
+    // separated by commas.
     static WebClientSetup fromConfig(const IniFile& ini, const QString& programFolder, ClientTransport& tcp);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transport/ChurnGuard.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -24,6 +26,8 @@ public:
     virtual quint16 localPort() const = 0;
     // Takes the pending connection; listening ends.
     virtual void accept() = 0;
+    // Another transport has taken the client slot; this one takes no client until it listens again.
+    virtual void standBy() { close(); }
     virtual QString peerAddress() const = 0;
     // Changes whenever a connection is taken or dropped, so that work begun for one connection can tell
     // that it has gone.
@@ -35,12 +39,23 @@ public:
     // Ends the connection from this side; it is then handled like a close by the peer.
     virtual void hangUp() = 0;
 
+    // Counts the connections of each address against churn; without it nothing is counted.
+    void setChurnGuard(ChurnGuard* guard) { m_churn = guard; }
+    // A login on the current connection succeeded: its address's count starts again.
+    void loginSucceeded()
+    {
+        if (m_churn)
+            m_churn->forgive(peerAddress());
+    }
+
 signals:
     void connectionRequest();
     void dataArrival();
     void closedByPeer();
 
 protected:
+    // Whether a new connection from the address may reach the slot; it is counted.
+    bool admitsConnectionFrom(const QString& address) { return !m_churn || m_churn->admits(address); }
     // A connection is taken or dropped.
     void nextConnection() { ++m_connectionId; }
     // Reports the end of the current connection once, however it was noticed.
@@ -65,6 +80,7 @@ protected:
     }
 
 private:
+    ChurnGuard* m_churn = nullptr;
     quint64 m_connectionId = 0;
     quint64 m_reportedGone = 0;
 };

@@ -11,7 +11,7 @@ void SharedClientSlot::join(ClientTransport& transport)
 {
     connect(&transport, &ClientTransport::connectionRequest, this, [this, &transport] {
         if (m_owner) {
-            transport.close(); // a request that slipped in as the slot was taken
+            transport.standBy(); // a request that slipped in as the slot was taken
             return;
         }
         m_requester = &transport;
@@ -75,7 +75,7 @@ void SharedClientSlot::accept()
         return;
     m_owner = taker;
     ++m_takings;
-    other(*taker).close();
+    other(*taker).standBy();
     taker->accept();
 }
 

@@ -3,7 +3,8 @@
 #include "transport/ClientTransport.h"
 
 // The one client slot over two transports (TCP and the web): it listens on both, and the first connection
-// request takes the slot; the other transport then stops listening until the slot is free again. Above it,
+// request takes the slot; the other transport then stands by until the slot is free again (the TCP port
+// closes, the web port goes on serving the page and tells a browser the room is in use). Above it,
 // the listener, the session and the interpreter see one client, wherever it came from.
 class SharedClientSlot : public ClientTransport
 {

@@ -14,7 +14,7 @@ TcpClientTransport::TcpClientTransport(QObject* parent) : ClientTransport(parent
 {
     m_server = new QTcpServer(this);
     m_server->setMaxPendingConnections(1);
-    connect(m_server, &QTcpServer::newConnection, this, &TcpClientTransport::connectionRequest);
+    connect(m_server, &QTcpServer::newConnection, this, &TcpClientTransport::takeIncoming);
 }
 
 TcpClientTransport::~TcpClientTransport()
@@ -38,6 +38,11 @@ TcpClientTransport::State TcpClientTransport::state() const
 void TcpClientTransport::close()
 {
     m_server->close();
+    if (QTcpSocket* incoming = m_incoming) {
+        m_incoming = nullptr;
+        incoming->abort();
+        incoming->deleteLater();
+    }
     dropConnection();
 }
 
@@ -56,14 +61,25 @@ quint16 TcpClientTransport::localPort() const
     return m_server->serverPort();
 }
 
+void TcpClientTransport::takeIncoming()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        // An address that churns is closed at once and says nothing; whatever else slipped into the
+        // backlog behind the one offered is turned away, never left half-open.
+        if (!admitsConnectionFrom(addressText(socket->peerAddress())) || m_incoming) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_incoming = socket;
+        emit connectionRequest();
+    }
+}
+
 void TcpClientTransport::accept()
 {
-    QTcpSocket* incoming = m_server->nextPendingConnection();
-    // Whatever else slipped into the backlog is turned away, never left half-open.
-    while (QTcpSocket* extra = m_server->nextPendingConnection()) {
-        extra->abort();
-        extra->deleteLater();
-    }
+    QTcpSocket* incoming = m_incoming;
+    m_incoming = nullptr;
     m_server->close();
     dropConnection();
     if (!incoming)

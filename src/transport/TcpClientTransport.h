@@ -47,10 +47,13 @@ public:
     void hangUp() override;
 
 private:
+    void takeIncoming();
     void dropConnection();
     void configureConnection(QTcpSocket* connection);
 
     QTcpServer* m_server = nullptr;
+    // The connection offered to the listener, until it accepts it.
+    QPointer<QTcpSocket> m_incoming;
     QPointer<QTcpSocket> m_connection;
     ConnectionHandlers m_handlers;
 };

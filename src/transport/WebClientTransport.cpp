@@ -10,30 +10,18 @@
 #include <QUrl>
 #include <QWebSocket>
 
-namespace {
-
-// A page of another site must not drive the room with the browser of someone who can reach the server.
-// Clients that are no browsers send no origin.
-bool fromOwnPage(const QWebSocket& socket)
-{
-    const QString origin = socket.origin();
-    if (origin.isEmpty())
-        return true;
-    const QUrl page(origin);
-    const QUrl requested = socket.requestUrl();
-    return !page.host().isEmpty() && page.host().compare(requested.host(), Qt::CaseInsensitive) == 0 &&
-           page.port(-1) == requested.port(-1);
-}
-
-} // namespace
-
-WebClientTransport::WebClientTransport(const QString& certificateFile, const QString& keyFile, QObject* parent)
-    : ClientTransport(parent), m_certificateFile(certificateFile), m_keyFile(keyFile)
+WebClientTransport::WebClientTransport(const QString& certificateFile, const QString& keyFile,
+                                       const QStringList& hostNames, QObject* parent)
+    : ClientTransport(parent), m_certificateFile(certificateFile), m_keyFile(keyFile), m_hosts(hostNames)
 {
     m_http = new QHttpServer(this);
-    WebPage::serve(*m_http);
+    WebPage::serve(*m_http, m_hosts);
     connect(m_http, &QHttpServer::newWebSocketConnection, this, &WebClientTransport::takeWebSockets);
     connect(&m_ping, &QTimer::timeout, this, &WebClientTransport::keepAlive);
+    if (!certificateFile.isEmpty() || !keyFile.isEmpty()) {
+        m_tlsWatch = new TlsFileWatch(certificateFile, keyFile, this);
+        connect(m_tlsWatch, &TlsFileWatch::changed, this, [this] { loadTls(); });
+    }
 }
 
 WebClientTransport::~WebClientTransport()
@@ -46,6 +34,8 @@ void WebClientTransport::setTiming(const Timing& timing)
 {
     m_timing = timing;
     m_connections.setRequestTimeMs(timing.requestTimeMs);
+    if (m_tlsWatch)
+        m_tlsWatch->setIntervals(timing.tlsRetryMs, timing.tlsSettleMs);
 }
 
 WebClientTransport::State WebClientTransport::state() const
@@ -55,59 +45,146 @@ WebClientTransport::State WebClientTransport::state() const
     return m_accepting ? State::Listening : State::Closed;
 }
 
-void WebClientTransport::note(const QString& text)
+void WebClientTransport::note(const QString& text, bool forTheLog)
 {
-    // Once per change: the port is opened again after every client.
+    // Once per change: the port is listened on again after every client, and the files tried every minute.
     if (text == m_lastNote)
         return;
     m_lastNote = text;
-    if (!text.isEmpty())
-        qCWarning(lcWeb).noquote() << text;
+    qCWarning(lcWeb).noquote() << text;
+    if (forTheLog)
+        emit notice(text);
 }
 
-QTcpServer* WebClientTransport::listenerFor(const std::optional<QSslConfiguration>& tls)
+bool WebClientTransport::bindPort(QTcpServer& listener, QString* error)
 {
+    // IPv4 as the TCP transport, so that the log shows every client's address in one form.
+    if (!listener.listen(QHostAddress::AnyIPv4, m_port)) {
+        if (error)
+            *error = QStringLiteral("web port %1: %2").arg(m_port).arg(listener.errorString());
+        return false;
+    }
+    if (!m_http->servers().contains(&listener))
+        m_http->bind(&listener);
+    m_listener = &listener;
+    return true;
+}
+
+bool WebClientTransport::loadTls(QString* error)
+{
+    if (!m_hosting)
+        return true;
+    QString problem;
+    std::optional<QSslConfiguration> tls;
+    if (m_certificateFile.isEmpty() || m_keyFile.isEmpty())
+        problem = QStringLiteral("Certificate and Key of [Web] in Config.ini must both be set");
+    else
+        tls = TlsFiles::serverConfiguration(m_certificateFile, m_keyFile, &problem);
     if (!tls) {
-        if (!m_plainListener)
-            m_plainListener = new PlainWebListener(m_connections, this);
-        return m_plainListener;
+        // Never plain instead: a listening port keeps the certificate it has.
+        note((portListening() ? QStringLiteral("web client certificate not renewed: ")
+                              : QStringLiteral("web client not served over HTTPS: ")) +
+                 problem,
+             true);
+        return true;
     }
     if (!m_tlsListener)
         m_tlsListener = new TlsWebListener(m_connections, this);
     m_tlsListener->setSslConfiguration(*tls);
-    return m_tlsListener;
+    m_hosts.setCertificateNames(TlsFiles::certificateNames(*tls));
+    QString bindError;
+    if (!portListening() && !bindPort(*m_tlsListener, &bindError)) {
+        note(QStringLiteral("web client not served over HTTPS: ") + bindError, true);
+        if (error)
+            *error = bindError;
+        return false;
+    }
+    if (!m_lastNote.isEmpty())
+        note(QStringLiteral("web client served over HTTPS"), true);
+    return true;
 }
 
 bool WebClientTransport::listen(quint16 port, QString* error)
 {
-    close();
-    std::optional<QSslConfiguration> tls;
-    if (m_certificateFile.isEmpty() || m_keyFile.isEmpty()) {
-        note(QStringLiteral("the web client is served over plain HTTP; set Certificate and Key of [Web] in "
-                            "Config.ini for HTTPS"));
+    dropClients();
+    m_portClosing = false;
+    if (m_hosting && (port == 0 || port == m_port || port == localPort())) {
+        m_accepting = true;
+        return true;
+    }
+    closePort();
+    m_port = port;
+    m_hosting = true;
+    if (wantsTls()) {
+        m_tlsWatch->start();
+        if (!loadTls(error)) {
+            closePort();
+            return false;
+        }
     } else {
-        QString problem;
-        tls = TlsFiles::serverConfiguration(m_certificateFile, m_keyFile, &problem);
-        note(tls ? QString() : QStringLiteral("the web client is served over plain HTTP, not HTTPS: ") + problem);
+        note(QStringLiteral("the web client is served over plain HTTP; set Certificate and Key of [Web] in "
+                            "Config.ini for HTTPS"),
+             false);
+        if (!m_plainListener)
+            m_plainListener = new PlainWebListener(m_connections, this);
+        if (!bindPort(*m_plainListener, error)) {
+            closePort();
+            return false;
+        }
     }
-    QTcpServer* listener = listenerFor(tls);
-    // IPv4 as the TCP transport, so that the log shows every client's address in one form.
-    if (!listener->listen(QHostAddress::AnyIPv4, port)) {
-        if (error)
-            *error = QStringLiteral("web port %1: %2").arg(port).arg(listener->errorString());
-        return false;
-    }
-    if (!m_http->servers().contains(listener))
-        m_http->bind(listener);
-    m_listener = listener;
-    m_secure = tls.has_value();
     m_accepting = true;
     return true;
+}
+
+void WebClientTransport::close()
+{
+    dropClients();
+    m_accepting = false;
+    if (m_portClosing || !m_hosting)
+        return;
+    m_portClosing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_portClosing)
+                closePort();
+        },
+        Qt::QueuedConnection);
+}
+
+void WebClientTransport::closePort()
+{
+    m_portClosing = false;
+    m_hosting = false;
+    m_accepting = false;
+    if (m_tlsWatch)
+        m_tlsWatch->stop();
+    if (m_listener)
+        m_listener->close();
+    m_listener = nullptr;
+    m_connections.abortPageConnections();
+}
+
+void WebClientTransport::standBy()
+{
+    m_accepting = false;
+    if (QWebSocket* pending = m_pending) {
+        m_pending = nullptr;
+        turnAway(pending);
+    }
 }
 
 quint16 WebClientTransport::localPort() const
 {
     return m_listener ? m_listener->serverPort() : 0;
+}
+
+// A page of another site must not drive the room with the browser of someone who can reach the server.
+// Clients that are no browsers send no origin.
+bool WebClientTransport::fromOwnPage(const QWebSocket& socket) const
+{
+    const QString origin = socket.origin();
+    return origin.isEmpty() || WebHosts::sameOrigin(origin, socket.request().rawHeader("Host"), secure());
 }
 
 void WebClientTransport::takeWebSockets()
@@ -118,22 +195,30 @@ void WebClientTransport::takeWebSockets()
         m_connections.upgraded(socket->peerAddress(), socket->peerPort());
         socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
         socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
-        if (fromOwnPage(*socket) && m_accepting && !m_pending && !m_connection) {
+        if (!admitsConnectionFrom(addressText(socket->peerAddress()))) {
+            socket->abort(); // an address that churns is closed at once and says nothing
+            letGo(socket);
+        } else if (fromOwnPage(*socket) && m_accepting && !m_pending && !m_connection) {
             offer(socket);
-            continue;
+        } else {
+            turnAway(socket);
         }
-        // Turned away once the web socket has dealt with what came with the upgrade.
-        QMetaObject::invokeMethod(
-            this,
-            [this, socket] {
-                if (!fromOwnPage(*socket))
-                    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("foreign origin"));
-                else
-                    socket->sendTextMessage(busyMessage());
-                letGo(socket);
-            },
-            Qt::QueuedConnection);
     }
+}
+
+void WebClientTransport::turnAway(QWebSocket* socket)
+{
+    // Told once the web socket has dealt with what came with the upgrade.
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket] {
+            if (!fromOwnPage(*socket))
+                socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("foreign origin"));
+            else
+                socket->sendTextMessage(busyMessage());
+            letGo(socket);
+        },
+        Qt::QueuedConnection);
 }
 
 void WebClientTransport::offer(QWebSocket* socket)
@@ -177,7 +262,7 @@ void WebClientTransport::accept()
     m_lastHeard.start();
     m_ping.start(m_timing.pingIntervalMs);
     if (!m_received.isEmpty())
-        QMetaObject::invokeMethod(this, &ClientTransport::dataArrival, Qt::QueuedConnection);
+        deliverLater();
 }
 
 void WebClientTransport::arrived(QWebSocket* socket, const QString& message)
@@ -198,13 +283,17 @@ void WebClientTransport::arrived(QWebSocket* socket, const QString& message)
     }
     m_received.append(bytes);
     m_receivedBytes += bytes.size();
-    if (socket != m_connection)
-        return;
+    if (socket == m_connection)
+        deliverLater();
+}
+
+void WebClientTransport::deliverLater()
+{
     // From the event loop: the interpreter may wait for a mail, and the web socket must not be inside its
-    // own signal, with its connection liable to go, while it does.
+    // own signal, with its connection liable to go, while it does. The socket is kept until it returns.
     QMetaObject::invokeMethod(
         this,
-        [this, socket = QPointer<QWebSocket>(socket)] {
+        [this, socket = m_connection] {
             if (socket && socket == m_connection)
                 m_handlers.run(socket, [this] { emit dataArrival(); });
         },
@@ -307,9 +396,8 @@ void WebClientTransport::dropConnection()
     letGo(connection);
 }
 
-void WebClientTransport::close()
+void WebClientTransport::dropClients()
 {
-    m_accepting = false;
     if (QWebSocket* pending = m_pending) {
         m_pending = nullptr;
         pending->abort();
@@ -317,7 +405,4 @@ void WebClientTransport::close()
     }
     dropConnection();
     clearBuffers();
-    if (m_listener)
-        m_listener->close();
-    m_connections.abortPageConnections();
 }

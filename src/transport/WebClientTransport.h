@@ -2,26 +2,26 @@
 
 #include "transport/ClientTransport.h"
 #include "transport/ConnectionHandlers.h"
+#include "transport/TlsFiles.h"
 #include "transport/WebConnections.h"
+#include "transport/WebHosts.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
-#include <optional>
-
 class QHttpServer;
-class QSslConfiguration;
 class QWebSocket;
 
 // The client transport of a browser: the page at "/" and the client protocol over a web socket at
-// "/socket", on one port, with TLS when a usable certificate and key are given. Each text message from the
+// "/socket", on one port, with TLS when a certificate and key are given. Each text message from the
 // browser is one arrival, each line sent is one text message without its CR LF; the browser's UTF-8 is
 // turned into the Windows-1252 bytes of the TCP transport here, so nothing above can tell the two apart.
-// While it carries a client the page is still served, and a further browser is told so and closed.
+// The page is served while any client holds the slot; a further browser's socket is told so and closed.
 class WebClientTransport : public ClientTransport
 {
     Q_OBJECT
@@ -42,23 +42,35 @@ public:
         int closeGraceMs = 2000;
         // A connection that is no web socket ends when it has sent no complete request for this long.
         int requestTimeMs = WebConnections::DefaultRequestTimeMs;
+        // The certificate and key are read again this often, and this long after a change of their files.
+        int tlsRetryMs = 60000;
+        int tlsSettleMs = 1000;
     };
 
     // The line a browser gets when the slot is taken, before it is closed.
     static QString busyMessage() { return QStringLiteral("[DISCONNECT]Another client is connected"); }
 
-    // Without both files, or with files that cannot be used, the port serves plain HTTP and says so on
-    // standard error.
-    WebClientTransport(const QString& certificateFile, const QString& keyFile, QObject* parent = nullptr);
+    // With neither file the port serves plain HTTP and says so on standard error. With either, it serves
+    // TLS or nothing: while the files cannot be used it does not listen, says why, and tries them again.
+    // hostNames: names under which the server is reached besides those it knows itself (WebHosts).
+    WebClientTransport(const QString& certificateFile, const QString& keyFile, const QStringList& hostNames = {},
+                       QObject* parent = nullptr);
     ~WebClientTransport() override;
 
     void setTiming(const Timing& timing);
     // Whether the port listens with TLS.
-    bool secure() const { return m_secure; }
+    bool secure() const { return m_listener && m_listener == m_tlsListener; }
+    // Whether the port itself listens (it does not while its TLS files cannot be used).
+    bool portListening() const { return m_listener && m_listener->isListening(); }
 
     State state() const override;
+    // Ends the connection at once; the port closes from the event loop unless it is listened on again
+    // first, as after every client, so that page requests in flight go on.
     void close() override;
+    // The port already listening goes on as it is; only the slot is offered again.
     bool listen(quint16 port, QString* error = nullptr) override;
+    // Another transport carries the client: the page is still served, and a browser's socket is told.
+    void standBy() override;
     quint16 localPort() const override;
     void accept() override;
     QString peerAddress() const override;
@@ -67,14 +79,26 @@ public:
     void flush() override;
     void hangUp() override;
 
+signals:
+    // What the operator must know of the port (its TLS files cannot be used, or can again), once each.
+    void notice(const QString& text);
+
 private:
-    QTcpServer* listenerFor(const std::optional<QSslConfiguration>& tls);
-    void note(const QString& text);
+    bool wantsTls() const { return m_tlsWatch != nullptr; }
+    bool bindPort(QTcpServer& listener, QString* error);
+    // Reads the TLS files; listens with them once they load, and takes up renewed ones while listening.
+    bool loadTls(QString* error = nullptr);
+    void closePort();
+    void note(const QString& text, bool forTheLog);
     void takeWebSockets();
+    bool fromOwnPage(const QWebSocket& socket) const;
     void offer(QWebSocket* socket);
+    void turnAway(QWebSocket* socket);
     void arrived(QWebSocket* socket, const QString& message);
+    void deliverLater();
     void keepAlive();
     void clearBuffers();
+    void dropClients();
     void dropConnection();
     // Closes a web socket politely, aborts it when it takes too long, and deletes it once it is gone.
     void letGo(QWebSocket* socket);
@@ -84,11 +108,16 @@ private:
     QString m_keyFile;
     Timing m_timing;
     WebConnections m_connections;
+    WebHosts m_hosts;
     QHttpServer* m_http = nullptr;
     PlainWebListener* m_plainListener = nullptr;
     TlsWebListener* m_tlsListener = nullptr;
+    TlsFileWatch* m_tlsWatch = nullptr;
     QTcpServer* m_listener = nullptr;
-    bool m_secure = false;
+    quint16 m_port = 0;
+    // Listening was asked for, and not ended since.
+    bool m_hosting = false;
+    bool m_portClosing = false;
     bool m_accepting = false;
     QString m_lastNote;
     QPointer<QWebSocket> m_pending;

@@ -1,5 +1,7 @@
 #include "transport/WebPage.h"
 
+#include "transport/WebHosts.h"
+
 #include <QFile>
 #include <QHttpServer>
 
@@ -14,16 +16,24 @@ bool asksForWebSocket(const QHttpServerRequest& request)
 
 // The server hands a connection over to its web sockets when the rule that takes its request asks for an
 // upgrade: each rule takes either plain requests or upgrades, never both.
+// A request that names no host of ours matches no rule.
 template <bool Upgrade> class Rule : public QHttpServerRouterRule
 {
 public:
-    using QHttpServerRouterRule::QHttpServerRouterRule;
+    Rule(const WebHosts* hosts, const QString& path, QHttpServerRequest::Methods methods, RouterHandler handler)
+        : QHttpServerRouterRule(path, methods, std::move(handler)), m_hosts(*hosts)
+    {
+    }
 
 protected:
     bool matches(const QHttpServerRequest& request, QRegularExpressionMatch* match) const override
     {
-        return asksForWebSocket(request) == Upgrade && QHttpServerRouterRule::matches(request, match);
+        return m_hosts.names(request.value("host")) && asksForWebSocket(request) == Upgrade &&
+               QHttpServerRouterRule::matches(request, match);
     }
+
+private:
+    const WebHosts& m_hosts;
 };
 using PlainRule = Rule<false>;
 using UpgradeRule = Rule<true>;
@@ -34,26 +44,28 @@ QByteArray resource(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void serveFile(QHttpServer& server, const QString& path, const QString& name, const QByteArray& mimeType)
+void serveFile(QHttpServer& server, const WebHosts& hosts, const QString& path, const QString& name,
+               const QByteArray& mimeType)
 {
-    server.route<PlainRule>(path, QHttpServerRequest::Method::Get,
+    server.route<PlainRule>(&hosts, path, QHttpServerRequest::Method::Get,
                             [content = resource(name), mimeType] { return QHttpServerResponse(mimeType, content); });
 }
 
 } // namespace
 
-void serve(QHttpServer& server)
+void serve(QHttpServer& server, const WebHosts& hosts)
 {
-    serveFile(server, QStringLiteral("/"), QStringLiteral("index.html"), "text/html; charset=utf-8");
-    serveFile(server, QStringLiteral("/app.js"), QStringLiteral("app.js"), "text/javascript; charset=utf-8");
-    serveFile(server, QStringLiteral("/style.css"), QStringLiteral("style.css"), "text/css; charset=utf-8");
-    serveFile(server, QStringLiteral("/icon.svg"), QStringLiteral("icon.svg"), "image/svg+xml");
-    server.route<UpgradeRule>(QString::fromLatin1(SocketPath), QHttpServerRequest::Method::Get,
+    serveFile(server, hosts, QStringLiteral("/"), QStringLiteral("index.html"), "text/html; charset=utf-8");
+    serveFile(server, hosts, QStringLiteral("/app.js"), QStringLiteral("app.js"), "text/javascript; charset=utf-8");
+    serveFile(server, hosts, QStringLiteral("/style.css"), QStringLiteral("style.css"), "text/css; charset=utf-8");
+    serveFile(server, hosts, QStringLiteral("/icon.svg"), QStringLiteral("icon.svg"), "image/svg+xml");
+    server.route<UpgradeRule>(&hosts, QString::fromLatin1(SocketPath), QHttpServerRequest::Method::Get,
                               [](QHttpServerResponder&&) {});
-    server.route<PlainRule>(QString::fromLatin1(SocketPath), QHttpServerRequest::Method::Get,
+    server.route<PlainRule>(&hosts, QString::fromLatin1(SocketPath), QHttpServerRequest::Method::Get,
                             [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::UpgradeRequired); });
-    server.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-        responder.write(QHttpServerResponder::StatusCode::NotFound);
+    server.setMissingHandler([&hosts](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        responder.write(hosts.names(request.value("host")) ? QHttpServerResponder::StatusCode::NotFound
+                                                           : QHttpServerResponder::StatusCode::MisdirectedRequest);
     });
     server.afterRequest([](QHttpServerResponse&& response) {
         response.setHeader("Content-Security-Policy",

@@ -1,6 +1,7 @@
 #pragma once
 
 class QHttpServer;
+class WebHosts;
 
 namespace WebPage {
 
@@ -8,7 +9,8 @@ namespace WebPage {
 inline constexpr char SocketPath[] = "/socket";
 
 // Serves the page, its script, style and icon from the program's resources, and lets web socket
-// upgrades through at SocketPath only. Every answer forbids content from other sites and framing.
-void serve(QHttpServer& server);
+// upgrades through at SocketPath only; a request that names no host of ours (hosts, which must outlive the
+// server) gets 421 Misdirected Request. Every answer forbids content from other sites and framing.
+void serve(QHttpServer& server, const WebHosts& hosts);
 
 } // namespace WebPage

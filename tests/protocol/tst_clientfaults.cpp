@@ -94,6 +94,8 @@ void TestClientFaults::thousandConnectAndCloseCycles()
     TcpClientTransport& socket = f.server.transport();
     for (int cycle = 0; cycle < 1000; ++cycle) {
         QTcpSocket client;
+        // From twenty addresses, so that none reaches the churn limit.
+        QVERIFY(client.bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + cycle % 20))));
         client.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY2(client.waitForConnected(3000), qPrintable(QString::number(cycle) + client.errorString()));
         QVERIFY(QTest::qWaitFor([&] { return socket.state() == ClientTransport::State::Connected; }, 3000));

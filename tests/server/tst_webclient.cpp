@@ -7,6 +7,7 @@
 #include "TestMain.h"
 #include "ThrowawayCertificate.h"
 #include "ToyUnit.h"
+#include "transport/ChurnGuard.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -55,6 +56,8 @@ private slots:
     void statusComesLive();
     void webClientHoldsSlotAgainstTcp();
     void tcpClientHoldsSlotAgainstWeb();
+    void pageRequestOutlivesTheClientsLeaving_data();
+    void pageRequestOutlivesTheClientsLeaving();
     void secondBrowserIsTurnedAway();
     void browserLeavingDuringLoginScan();
     void loginDeadlineClosesIdleBrowser();
@@ -63,6 +66,11 @@ private slots:
     void browserLeavingDuringLoginDataMail();
     void shutdownTellsTheBrowser();
     void servedOverTlsWithThrowawayCertificate();
+    void unusableTlsFilesServeNothingAndAreLoggedOnce();
+    void churnIsRefusedOnBothPorts_data();
+    void churnIsRefusedOnBothPorts();
+    void configuredHostNamesAreAnswered_data();
+    void configuredHostNamesAreAnswered();
 };
 
 void TestWebClient::offUnlessEnabled_data()
@@ -206,14 +214,56 @@ void TestWebClient::tcpClientHoldsSlotAgainstWeb()
     TestClient client;
     QVERIFY(client.connectTo(room.f.port()));
     QVERIFY(client.login(Name, Password));
-    BrowserSocket refused;
-    QVERIFY(!refused.open(room.webPort()));
+    // The page is served and the browser told why its socket closes.
+    QCOMPARE(fetchPage(room.webPort(), "/").status, 200);
+    BrowserSocket turnedAway;
+    QVERIFY(turnedAway.open(room.webPort()));
+    QCOMPARE(turnedAway.readMessages(1), QStringList{"[DISCONNECT]Another client is connected"});
+    QVERIFY(turnedAway.waitForClose());
+    // The TCP port stays closed while its client is served: legacy clients rely on it.
+    TestClient refused;
+    QVERIFY(!refused.connectTo(room.f.port()));
     client.close();
     QVERIFY(room.listeningAgain());
     BrowserSocket browser;
     QVERIFY(browser.open(room.webPort()));
     QVERIFY(browser.login(Name, Password));
     QCOMPARE(room.f.log().count("Connection Request by Client with IP: 127.0.0.1"), 2);
+}
+
+void TestWebClient::pageRequestOutlivesTheClientsLeaving_data()
+{
+    QTest::addColumn<bool>("browser");
+    QTest::newRow("TCP client leaves") << false;
+    QTest::newRow("browser leaves") << true;
+}
+
+void TestWebClient::pageRequestOutlivesTheClientsLeaving()
+{
+    QFETCH(bool, browser);
+    WebRoom room;
+    TestClient client;
+    BrowserSocket page;
+    if (browser) {
+        QVERIFY(page.open(room.webPort()));
+        QVERIFY(page.login(Name, Password));
+    } else {
+        QVERIFY(client.connectTo(room.f.port()));
+        QVERIFY(client.login(Name, Password));
+    }
+    QTcpSocket request;
+    request.connectToHost(QHostAddress::LocalHost, room.webPort());
+    QVERIFY(request.waitForConnected(3000));
+    request.write("GET /style.css HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    QTest::qWait(50);
+    // The slot is offered again on both ports; the web port was never closed meanwhile.
+    if (browser)
+        page.socket.close();
+    else
+        client.close();
+    QVERIFY(room.listeningAgain());
+    request.write("\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return request.peek(16).startsWith("HTTP/1.1 200"); }, 3000));
 }
 
 void TestWebClient::secondBrowserIsTurnedAway()
@@ -347,6 +397,99 @@ void TestWebClient::servedOverTlsWithThrowawayCertificate()
     QVERIFY(browser.open(room.webPort(), {}, certificate.trusting()));
     QVERIFY(browser.login(Name, Password));
     QVERIFY(room.f.log().contains("Server         User J\xFCrgen logged in"));
+}
+
+void TestWebClient::unusableTlsFilesServeNothingAndAreLoggedOnce()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web client not served over HTTPS: .*missing-cert.pem"));
+    WebRoom room({}, "Certificate=missing-cert.pem\r\nKey=missing-key.pem\r\n");
+    QVERIFY(!room.f.server.webTransport()->portListening());
+    // The TCP port serves meanwhile, and a client's coming and going says nothing new.
+    TestClient client;
+    QVERIFY(client.connectTo(room.f.port()));
+    QVERIFY(client.login(Name, Password));
+    client.close();
+    QVERIFY(room.listeningAgain());
+    QCOMPARE(room.f.log().count("Server         web client not served over HTTPS: "), 1);
+    QVERIFY(room.f.log().contains("missing-cert.pem: No such file or directory"));
+}
+
+void TestWebClient::churnIsRefusedOnBothPorts_data()
+{
+    QTest::addColumn<bool>("web");
+    QTest::newRow("TCP connections") << false;
+    QTest::newRow("web socket upgrades") << true;
+}
+
+void TestWebClient::churnIsRefusedOnBothPorts()
+{
+    QFETCH(bool, web);
+    WebRoom room;
+    // Page requests are no connections to the client slot: counted, they would bring the refusals early.
+    if (web) {
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(fetchPage(room.webPort(), "/icon.svg").status, 200);
+    }
+    // Connect, junk, close: each answered and logged, up to the limit.
+    const auto churn = [&] {
+        if (web) {
+            BrowserSocket browser;
+            if (!browser.open(room.webPort()))
+                return false;
+            browser.send("junk");
+            const bool answered = QTest::qWaitFor([&] { return browser.hasMessages() || !browser.isOpen(); }, 1000) &&
+                                  browser.hasMessages();
+            browser.socket.abort();
+            return answered && room.listeningAgain();
+        }
+        TestClient client;
+        if (!client.connectTo(room.f.port()))
+            return false;
+        client.send("junk");
+        const auto answeredOrClosed = [&] {
+            return client.socket.bytesAvailable() > 0 || client.socket.state() != QAbstractSocket::ConnectedState;
+        };
+        const bool answered = QTest::qWaitFor(answeredOrClosed, 1000) && client.socket.bytesAvailable() > 0;
+        client.socket.abort();
+        return answered && room.listeningAgain();
+    };
+    for (int i = 0; i < ChurnGuard::Limit; ++i)
+        QVERIFY2(churn(), qPrintable(QString::number(i)));
+    const QByteArray logBefore = room.f.log();
+    // Beyond it, closed at once, with one line for all of them.
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(!churn());
+    const QByteArray log = room.f.log();
+    QCOMPARE(log.count("Connection Request by Client with IP: 127.0.0.1"), ChurnGuard::Limit);
+    QCOMPARE(log.count("Server         Connections refused from 127.0.0.1"), 1);
+    QVERIFY(log.size() - logBefore.size() < 100);
+    // Another address is served as ever.
+    TestClient other;
+    QVERIFY(other.connectTo(room.f.port(), QHostAddress("127.0.0.2")));
+    QVERIFY(other.login(Name, Password));
+}
+
+void TestWebClient::configuredHostNamesAreAnswered_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("status");
+    QTest::newRow("first name") << QByteArray("room.example.org") << 200;
+    QTest::newRow("second name, blanks around it") << QByteArray("Other.Example:8443") << 200;
+    QTest::newRow("a name not listed") << QByteArray("example.org") << 421;
+}
+
+void TestWebClient::configuredHostNamesAreAnswered()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(int, status);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web client is served over plain HTTP"));
+    WebRoom room({}, "HostNames=room.example.org , other.example\r\n");
+    QTcpSocket request;
+    request.connectToHost(QHostAddress::LocalHost, room.webPort());
+    QVERIFY(request.waitForConnected(3000));
+    request.write("GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return request.peek(16).size() >= 12; }, 3000));
+    QCOMPARE(request.peek(12), "HTTP/1.1 " + QByteArray::number(status));
 }
 
 ROOM_TEST_MAIN(TestWebClient)

@@ -39,6 +39,7 @@ public:
     bool login(const QString& name, const QString& password);
     bool waitForClose(int timeoutMs = 3000);
     bool isOpen() const { return socket.state() == QAbstractSocket::ConnectedState; }
+    bool hasMessages() const { return !m_waiting.isEmpty(); }
 
     QWebSocket socket;
 

@@ -4,9 +4,17 @@
 #include "ThrowawayCertificate.h"
 #include "transport/WebClientTransport.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -86,6 +94,37 @@ int fetchPageFrom(const QHostAddress& from, quint16 port, const std::optional<QS
     return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
 }
 
+// The headers of a web socket upgrade from a page of the given origin.
+QByteArray socketUpgrade(const QByteArray& origin)
+{
+    return "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+           "Sec-WebSocket-Version: 13\r\nOrigin: " +
+           origin + "\r\n";
+}
+
+// Sends a GET of the path with the given Host header (none when empty) and further headers; the status of
+// the answer, 0 without one. The connection stays open in client.
+int requestStatus(QTcpSocket& client, quint16 port, const QByteArray& path, const QByteArray& host,
+                  const QByteArray& headers = {})
+{
+    client.connectToHost(QHostAddress::LocalHost, port);
+    if (!client.waitForConnected(3000))
+        return 0;
+    const QByteArray hostLine =
+        host.isEmpty() ? QByteArray() : "Host: " + QByteArray(host).replace("%1", QByteArray::number(port)) + "\r\n";
+    client.write("GET " + path + " HTTP/1.1\r\n" + hostLine + headers + "\r\n");
+    static_cast<void>(QTest::qWaitFor([&] { return client.peek(64).contains("\r\n"); }, 3000));
+    const QByteArray answer = client.peek(64);
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+// A free port of this machine, for a transport that does not listen at once.
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::AnyIPv4, 0) ? probe.serverPort() : 0;
+}
+
 // A ping as a browser masks it, with the largest payload a ping may carry.
 QByteArray pingFrame()
 {
@@ -120,8 +159,16 @@ private slots:
     void unreadAnswersAreBounded_data();
     void unreadAnswersAreBounded();
     void closedConnectionsLeaveNothingBehind();
-    void unusableTlsFilesServePlainAndSaySo_data();
-    void unusableTlsFilesServePlainAndSaySo();
+    void withoutTlsFilesServesPlainAndSaysSo();
+    void unusableTlsFilesServeNothingUntilTheyLoad_data();
+    void unusableTlsFilesServeNothingUntilTheyLoad();
+    void renewedCertificateIsTakenUpWhileListening();
+    void hostMustNameThisServer_data();
+    void hostMustNameThisServer();
+    void certificateNamesTheServer_data();
+    void certificateNamesTheServer();
+    void originMustBeThePageOfTheHost_data();
+    void originMustBeThePageOfTheHost();
 };
 
 void TestWebClientTransport::pageAndItsParts_data()
@@ -432,53 +479,202 @@ void TestWebClientTransport::closedConnectionsLeaveNothingBehind()
     QTRY_COMPARE(web.transport.findChildren<QTcpSocket*>().size(), 0);
 }
 
-void TestWebClientTransport::unusableTlsFilesServePlainAndSaySo_data()
+void TestWebClientTransport::withoutTlsFilesServesPlainAndSaysSo()
 {
-    QTest::addColumn<QString>("certificate"); // "good" and "garbage" stand for such files
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("note");
-    QTest::newRow("neither") << ""
-                             << ""
-                             << "set Certificate and Key";
-    QTest::newRow("no key") << "good"
-                            << ""
-                            << "set Certificate and Key";
-    QTest::newRow("certificate missing") << "/nonexistent/cert.pem"
-                                         << "good"
-                                         << "/nonexistent/cert.pem: ";
-    QTest::newRow("certificate is none") << "garbage"
-                                         << "good"
-                                         << "garbage.pem: no PEM certificate";
-    QTest::newRow("key is none") << "good"
-                                 << "garbage"
-                                 << "garbage.pem: no unencrypted PEM private key";
-}
-
-void TestWebClientTransport::unusableTlsFilesServePlainAndSaySo()
-{
-    QFETCH(QString, certificate);
-    QFETCH(QString, key);
-    QFETCH(QString, note);
-    TestFolder folder;
-    ThrowawayCertificate good;
-    QString error;
-    if (!good.make(folder.path(), &error))
-        QSKIP(qPrintable("no throwaway certificate: " + error));
-    folder.writeFile("garbage.pem", "-----BEGIN NOTHING-----\nAAAA\n-----END NOTHING-----\n");
-    const QString garbage = folder.file("garbage.pem");
-    const QString certificateFile = certificate == "good"      ? good.certificateFile()
-                                    : certificate == "garbage" ? garbage
-                                                               : certificate;
-    const QString keyFile = key == "good" ? good.keyFile() : key == "garbage" ? garbage : key;
-    WebClientTransport transport(certificateFile, keyFile);
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("served over plain HTTP.*" + QRegularExpression::escape(note)));
+    WebClientTransport transport({}, {});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("served over plain HTTP.*set Certificate and Key"));
     QVERIFY(transport.listen(0));
     QVERIFY(!transport.secure());
     QCOMPARE(fetchPage(transport.localPort(), "/").status, 200);
     // Said once, not at every new listening.
     QTest::failOnWarning(PlainNote);
     QVERIFY(transport.listen(transport.localPort()));
+}
+
+void TestWebClientTransport::unusableTlsFilesServeNothingUntilTheyLoad_data()
+{
+    QTest::addColumn<QString>("certificate"); // "good" and "garbage" stand for such files
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no key") << "good"
+                            << ""
+                            << "Certificate and Key of [Web] in Config.ini must both be set";
+    QTest::newRow("certificate missing") << "missing"
+                                         << "good"
+                                         << "renewed-cert.pem: ";
+    QTest::newRow("certificate is none") << "garbage"
+                                         << "good"
+                                         << "renewed-cert.pem: no PEM certificate";
+    QTest::newRow("key is none") << "good"
+                                 << "garbage"
+                                 << "renewed-key.pem: no unencrypted PEM private key";
+}
+
+void TestWebClientTransport::unusableTlsFilesServeNothingUntilTheyLoad()
+{
+    QFETCH(QString, certificate);
+    QFETCH(QString, key);
+    QFETCH(QString, reason);
+    TestFolder folder;
+    ThrowawayCertificate good;
+    QString error;
+    if (!good.make(folder.path(), &error))
+        QSKIP(qPrintable("no throwaway certificate: " + error));
+    // The configured files, as a renewal leaves them: missing, half-written, or good.
+    const QString certificateFile = folder.file("renewed-cert.pem");
+    const QString keyFile = key.isEmpty() ? QString() : folder.file("renewed-key.pem");
+    const auto place = [&](const QString& kind, const QString& from, const QString& to) {
+        QFile::remove(to);
+        if (kind == "good")
+            QVERIFY(QFile::copy(from, to));
+        else if (kind == "garbage")
+            folder.writeFile(QFileInfo(to).fileName(), "-----BEGIN NOTHING-----\nAAAA\n-----END NOTHING-----\n");
+    };
+    place(certificate, good.certificateFile(), certificateFile);
+    if (!keyFile.isEmpty())
+        place(key, good.keyFile(), keyFile);
+    WebClientTransport transport(certificateFile, keyFile);
+    transport.setTiming({.tlsRetryMs = 100, .tlsSettleMs = 20});
+    QSignalSpy notices(&transport, &WebClientTransport::notice);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("web client not served over HTTPS: .*" + QRegularExpression::escape(reason)));
+    const quint16 port = freePort();
+    QVERIFY(transport.listen(port));
+    QVERIFY(!transport.portListening());
+    QTcpSocket plain;
+    plain.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(!plain.waitForConnected(1000));
+    // Said once, however often the files are tried meanwhile.
+    QTest::qWait(350);
+    QCOMPARE(notices.size(), 1);
+    if (keyFile.isEmpty())
+        return; // a missing setting cannot mend itself
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web client served over HTTPS"));
+    place("good", good.certificateFile(), certificateFile);
+    place("good", good.keyFile(), keyFile);
+    QTRY_VERIFY(transport.secure());
+    QCOMPARE(transport.localPort(), port);
+    QCOMPARE(fetchPage(port, "/", good.trusting()).status, 200);
+    QCOMPARE(notices.size(), 2);
+}
+
+void TestWebClientTransport::renewedCertificateIsTakenUpWhileListening()
+{
+    TestFolder folder;
+    QTemporaryDir renewal;
+    ThrowawayCertificate first;
+    ThrowawayCertificate renewed;
+    QString error;
+    if (!first.make(folder.path(), &error) || !renewed.make(renewal.path(), &error))
+        QSKIP(qPrintable("no throwaway certificate: " + error));
+    WebClientTransport transport(first.certificateFile(), first.keyFile());
+    transport.setTiming({.tlsRetryMs = 60000, .tlsSettleMs = 20});
+    QVERIFY(transport.listen(0));
+    QVERIFY(transport.secure());
+    const QSslConfiguration trustingFirst = first.trusting();
+    QCOMPARE(fetchPage(transport.localPort(), "/", trustingFirst).status, 200);
+    // Replaced as renewals do, by renaming new files over the old ones; the port keeps listening.
+    QVERIFY(QFile::copy(renewed.keyFile(), folder.file("key.new")));
+    QVERIFY(QFile::copy(renewed.certificateFile(), folder.file("cert.new")));
+    QVERIFY(::rename(qPrintable(folder.file("key.new")), qPrintable(first.keyFile())) == 0);
+    QVERIFY(::rename(qPrintable(folder.file("cert.new")), qPrintable(first.certificateFile())) == 0);
+    QTRY_COMPARE(fetchPage(transport.localPort(), "/", renewed.trusting()).status, 200);
+    QCOMPARE(fetchPage(transport.localPort(), "/", trustingFirst).status, 0);
+}
+
+void TestWebClientTransport::hostMustNameThisServer_data()
+{
+    QTest::addColumn<QByteArray>("host"); // %1 stands for the port
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("IPv4 literal") << QByteArray("127.0.0.1:%1") << QByteArray("/") << 200;
+    QTest::newRow("another IPv4 literal, forwarded") << QByteArray("203.0.113.7:8080") << QByteArray("/") << 200;
+    QTest::newRow("IPv6 literal") << QByteArray("[::1]:%1") << QByteArray("/") << 200;
+    QTest::newRow("localhost") << QByteArray("LocalHost:%1") << QByteArray("/") << 200;
+    QTest::newRow("machine's name") << QHostInfo::localHostName().toUtf8() << QByteArray("/") << 200;
+    QTest::newRow("configured name") << QByteArray("room.example.org") << QByteArray("/app.js") << 200;
+    QTest::newRow("unknown path, own name") << QByteArray("localhost") << QByteArray("/x") << 404;
+    QTest::newRow("foreign name") << QByteArray("evil.example:%1") << QByteArray("/") << 421;
+    QTest::newRow("foreign name, unknown path") << QByteArray("evil.example") << QByteArray("/x") << 421;
+    QTest::newRow("name ending in a literal") << QByteArray("127.0.0.1.evil.example") << QByteArray("/") << 421;
+    QTest::newRow("no host") << QByteArray() << QByteArray("/") << 421;
+    QTest::newRow("socket under a foreign name") << QByteArray("evil.example:%1") << QByteArray("/socket") << 421;
+}
+
+void TestWebClientTransport::hostMustNameThisServer()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    WebClientTransport transport({}, {}, {"room.example.org", "other.example.org"});
+    QTest::ignoreMessage(QtWarningMsg, PlainNote);
+    QVERIFY(transport.listen(0));
+    QSignalSpy requests(&transport, &ClientTransport::connectionRequest);
+    QTcpSocket client;
+    const QByteArray upgrade = path == "/socket" ? socketUpgrade("http://evil.example") : QByteArray();
+    QCOMPARE(requestStatus(client, transport.localPort(), path, host, upgrade), status);
+    QTest::qWait(50);
+    QCOMPARE(requests.size(), 0);
+}
+
+void TestWebClientTransport::certificateNamesTheServer_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("status");
+    QTest::newRow("the certificate's name") << QByteArray("Room.Internal") << 200;
+    QTest::newRow("another name") << QByteArray("other.internal") << 421;
+}
+
+void TestWebClientTransport::certificateNamesTheServer()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(int, status);
+    TestFolder folder;
+    ThrowawayCertificate certificate;
+    QString error;
+    if (!certificate.make(folder.path(), &error, "room.internal"))
+        QSKIP(qPrintable("no throwaway certificate: " + error));
+    WebClientTransport transport(certificate.certificateFile(), certificate.keyFile());
+    QVERIFY(transport.listen(0));
+    QSslSocket client;
+    client.setSslConfiguration(certificate.trusting());
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), transport.localPort());
+    QVERIFY(QTest::qWaitFor([&] { return client.isEncrypted(); }, 3000));
+    client.write("GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return client.peek(16).size() >= 12; }, 3000));
+    QCOMPARE(client.peek(12), "HTTP/1.1 " + QByteArray::number(status));
+}
+
+void TestWebClientTransport::originMustBeThePageOfTheHost_data()
+{
+    QTest::addColumn<QByteArray>("host"); // %1 stands for the port
+    QTest::addColumn<QByteArray>("origin");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("page under its address") << QByteArray("127.0.0.1:%1") << QByteArray("http://127.0.0.1:%1") << true;
+    QTest::newRow("page under its name") << QByteArray("localhost:%1") << QByteArray("http://localhost:%1") << true;
+    QTest::newRow("page under another of its names")
+        << QByteArray("localhost:%1") << QByteArray("http://127.0.0.1:%1") << false;
+    QTest::newRow("another port") << QByteArray("127.0.0.1:%1") << QByteArray("http://127.0.0.1:1") << false;
+    QTest::newRow("scheme not in use") << QByteArray("127.0.0.1:%1") << QByteArray("https://127.0.0.1:%1") << false;
+    QTest::newRow("default port") << QByteArray("127.0.0.1") << QByteArray("http://127.0.0.1") << true;
+}
+
+void TestWebClientTransport::originMustBeThePageOfTheHost()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, origin);
+    QFETCH(bool, taken);
+    Web web(false);
+    QVERIFY(web.listen());
+    const QByteArray port = QByteArray::number(web.port());
+    QTcpSocket client;
+    QCOMPARE(requestStatus(client, web.port(), "/socket", host.replace("%1", port),
+                           socketUpgrade(origin.replace("%1", port))),
+             101);
+    QTest::qWait(100);
+    QCOMPARE(web.requests, taken ? 1 : 0);
+    if (!taken)
+        QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
 }
 
 ROOM_TEST_MAIN(TestWebClientTransport)

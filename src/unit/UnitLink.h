@@ -41,6 +41,12 @@ public:
     const QTimer& greetingTimer() const { return m_greetingTimer; }
     const QTimer& pollTimer() const { return m_pollTimer; }
 
+signals:
+    // The device went away while the link was up (not when the operator takes the link down), and the unit
+    // answered a greeting again.
+    void linkLost();
+    void linkBack();
+
 private:
     void connectUnit();
     void disconnectUnit();

@@ -1,6 +1,7 @@
 #include "SmtpSink.h"
 
 #include "Loopback.h"
+#include "ThrowawayCertificate.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +18,9 @@ constexpr int CannotListen = 2;
 
 } // namespace
 
-SmtpSink::SmtpSink()
+SmtpSink::SmtpSink() : SmtpSink(Options()) {}
+
+SmtpSink::SmtpSink(const Options& options) : m_options(options)
 {
     for (const QHostAddress& candidate : loopbackCandidates()) {
         if (start(candidate.toString()))
@@ -39,8 +42,21 @@ SmtpSink::~SmtpSink()
 
 bool SmtpSink::start(const QString& address)
 {
-    m_process.start(Python, {QStringLiteral(ROOM_TEST_SUPPORT_DIR "/smtp_sink.py"), address, QStringLiteral("25"),
-                             m_folder.path()});
+    QStringList arguments{QStringLiteral(ROOM_TEST_SUPPORT_DIR "/smtp_sink.py"), address,
+                          QString::number(m_options.port), m_folder.path()};
+    if (m_options.security != Security::None) {
+        ThrowawayCertificate certificate;
+        if (!certificate.make(m_folder.path(), &m_errorText, QStringLiteral("IP:") + address))
+            return false;
+        m_certificateFile = certificate.certificateFile();
+        arguments << (m_options.security == Security::Tls ? QStringLiteral("--tls") : QStringLiteral("--starttls"))
+                  << certificate.certificateFile() << certificate.keyFile();
+    }
+    if (!m_options.user.isEmpty())
+        arguments << QStringLiteral("--auth") << m_options.user << m_options.password;
+    if (m_options.onlyLogin)
+        arguments << QStringLiteral("--only-login");
+    m_process.start(Python, arguments);
     QElapsedTimer elapsed;
     elapsed.start();
     QByteArray output;
@@ -66,6 +82,16 @@ void SmtpSink::forget()
 {
     while (QFile::exists(QDir(m_folder.path()).filePath(QStringLiteral("message-%1.json").arg(m_firstNumber))))
         ++m_firstNumber;
+}
+
+QStringList SmtpSink::commands() const
+{
+    QFile file(QDir(m_folder.path()).filePath(QStringLiteral("commands.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
+    lines.removeAll(QString());
+    return lines;
 }
 
 QList<SmtpSink::Message> SmtpSink::messages() const

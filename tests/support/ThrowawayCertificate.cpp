@@ -5,7 +5,7 @@
 #include <QSslCertificate>
 #include <QStandardPaths>
 
-bool ThrowawayCertificate::make(const QString& folder, QString* error)
+bool ThrowawayCertificate::make(const QString& folder, QString* error, const QString& names)
 {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) {
@@ -17,7 +17,7 @@ bool ThrowawayCertificate::make(const QString& folder, QString* error)
     QProcess process;
     process.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                             "-keyout", m_keyFile, "-out", m_certificateFile, "-days", "1", "-subj", "/CN=localhost",
-                            "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+                            "-addext", "subjectAltName=" + names});
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         *error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
         return false;

@@ -8,8 +8,9 @@
 class ThrowawayCertificate
 {
 public:
-    // False, with the reason, when openssl is missing or fails.
-    bool make(const QString& folder, QString* error);
+    // False, with the reason, when openssl is missing or fails. The names are openssl's subjectAltName text.
+    bool make(const QString& folder, QString* error,
+              const QString& names = QStringLiteral("IP:127.0.0.1,DNS:localhost"));
 
     QString certificateFile() const { return m_certificateFile; }
     QString keyFile() const { return m_keyFile; }

@@ -1,6 +1,7 @@
 #include "AdminCommands.h"
 
 #include "AdminCommandLine.h"
+#include "MailCommands.h"
 #include "PasswordInput.h"
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
@@ -72,23 +73,6 @@ QString textOf(Result result, const QString& name, const UserAccounts& accounts)
     return {};
 }
 
-// The password, or the exit status when there is none.
-std::variant<QString, int> askPassword()
-{
-    const PasswordInput::Result input = PasswordInput::read();
-    switch (input.status) {
-    case PasswordInput::Status::Read:
-        return input.password;
-    case PasswordInput::Status::NoInput:
-        return refuse(QStringLiteral("no password on standard input"));
-    case PasswordInput::Status::Differs:
-        return refuse(QStringLiteral("the two passwords differ"));
-    case PasswordInput::Status::Interrupted:
-        break;
-    }
-    return 128 + input.signal;
-}
-
 class Commands
 {
 public:
@@ -115,6 +99,9 @@ public:
             return finish(m_accounts.setEMail(m_command.name, *m_command.address), QStringLiteral("has a new address"));
         case Kind::AdminSet:
             return setAdmin();
+        case Kind::MailPassword:
+        case Kind::MailTest:
+            return RunMailCommand(m_command, m_store, m_ini);
         case Kind::Help:
             break;
         }
@@ -140,7 +127,7 @@ private:
             check = Result::DirectoryFull;
         if (check != Result::Done)
             return refuse(textOf(check, name, m_accounts));
-        const std::variant<QString, int> password = askPassword();
+        const std::variant<QString, int> password = AskPassword();
         if (const int* status = std::get_if<int>(&password))
             return *status;
         return finish(m_accounts.addUser(name, std::get<QString>(password), m_command.address),
@@ -161,7 +148,7 @@ private:
     {
         if (m_accounts.findUser(m_command.name) == 0)
             return refuse(textOf(Result::UnknownUser, m_command.name, m_accounts));
-        const std::variant<QString, int> password = askPassword();
+        const std::variant<QString, int> password = AskPassword();
         if (const int* status = std::get_if<int>(&password))
             return *status;
         return finish(m_accounts.setPassword(m_command.name, std::get<QString>(password)),
@@ -172,7 +159,7 @@ private:
     {
         if (m_command.name.isEmpty())
             return refuse(QStringLiteral("the administrator's name must not be empty"));
-        const std::variant<QString, int> password = askPassword();
+        const std::variant<QString, int> password = AskPassword();
         if (const int* status = std::get_if<int>(&password))
             return *status;
         AdminAccount admin(m_store, m_ini);
@@ -208,6 +195,22 @@ private:
 };
 
 } // namespace
+
+std::variant<QString, int> AskPassword()
+{
+    const PasswordInput::Result input = PasswordInput::read();
+    switch (input.status) {
+    case PasswordInput::Status::Read:
+        return input.password;
+    case PasswordInput::Status::NoInput:
+        return refuse(QStringLiteral("no password on standard input"));
+    case PasswordInput::Status::Differs:
+        return refuse(QStringLiteral("the two passwords differ"));
+    case PasswordInput::Status::Interrupted:
+        break;
+    }
+    return 128 + input.signal;
+}
 
 int RunAdminCommand(const AdminCommand& command)
 {

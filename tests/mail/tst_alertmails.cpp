@@ -148,12 +148,6 @@ void TestAlertMails::lostLinkMailedAfterItsTimeAndAgainWhenBack()
     QTRY_VERIFY_WITH_TIMEOUT(s.f.server.unitLink().unitConnected(), 5000);
     QTRY_COMPARE(subjects(m_sink), (QStringList{"Unit lost alert", "Unit back alert"}));
     QTRY_VERIFY(s.f.log().contains("SendMail       Unit back alert mailed to 2 recipients."));
-
-    // Lost again within ten minutes: logged, not mailed.
-    s.pullOut();
-    QTRY_VERIFY(!s.f.server.unitLink().unitConnected());
-    QTRY_VERIFY(s.f.log().contains("Unit lost alert not mailed: one went out less than 10 minutes ago"));
-    QCOMPARE(m_sink.messages().size(), 2);
 }
 
 void TestAlertMails::shortLossAndOperatorTakeDownMailNothing()

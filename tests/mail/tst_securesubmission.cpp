@@ -4,6 +4,10 @@
 #include "TestMain.h"
 #include "mail/MailSettings.h"
 
+#include <map>
+#include <memory>
+#include <tuple>
+
 // The mails over STARTTLS and TLS with AUTH against a real relay (aiosmtpd with a throwaway certificate for its
 // own loopback address, on ports like 587 and 465 that no local mail server holds), the failures that end them
 // before anything of the account or an address goes out in the clear, and the plain dialogue that stays as it was.
@@ -20,6 +24,12 @@ private slots:
     void noneDialogueUnchangedByteForByte();
     void addressWithControlCharacterIsNeverWritten();
     void passwordIsStoredScrambledWithTheKeyRepeated();
+
+private:
+    // One relay of each kind serves every case that needs it; each case sees only its own messages.
+    SmtpSink& sink(SmtpSink::Security security, quint16 port, bool onlyLogin = false);
+
+    std::map<std::tuple<int, quint16, bool>, std::unique_ptr<SmtpSink>> m_sinks;
 };
 
 namespace {
@@ -74,6 +84,15 @@ bool mailSentRows(const MailProgress& window)
 
 } // namespace
 
+SmtpSink& TestSecureSubmission::sink(SmtpSink::Security security, quint16 port, bool onlyLogin)
+{
+    std::unique_ptr<SmtpSink>& kept = m_sinks[{int(security), port, onlyLogin}];
+    if (!kept)
+        kept = std::make_unique<SmtpSink>(SmtpSink::Options{port, security, Account, ProviderKey, onlyLogin});
+    kept->forget();
+    return *kept;
+}
+
 void TestSecureSubmission::delivered_data()
 {
     QTest::addColumn<int>("security");
@@ -97,7 +116,7 @@ void TestSecureSubmission::delivered()
     QFETCH(quint16, port);
     QFETCH(bool, addressMail);
     QFETCH(bool, onlyLogin);
-    SmtpSink sink({port, SmtpSink::Security(security), Account, ProviderKey, onlyLogin});
+    SmtpSink& sink = this->sink(SmtpSink::Security(security), port, onlyLogin);
     QVERIFY2(sink.isListening(), qPrintable(sink.errorText()));
     MailFixture f{ServerFixture::quickTiming()};
     useSecureSink(f, sink, word, port, true);
@@ -171,10 +190,11 @@ void TestSecureSubmission::failuresSayWhy()
     QFETCH(QString, password);
     QFETCH(QString, reason);
     QFETCH(QStringList, plainCommands);
-    SmtpSink sink({SubmissionPort, SmtpSink::Security(sinkSecurity), Account, ProviderKey, false});
+    const quint16 port = sinkSecurity == int(SmtpSink::Security::Tls) ? ImplicitTlsPort : SubmissionPort;
+    SmtpSink& sink = this->sink(SmtpSink::Security(sinkSecurity), port);
     QVERIFY2(sink.isListening(), qPrintable(sink.errorText()));
     MailFixture f{ServerFixture::quickTiming()};
-    useSecureSink(f, sink, word, SubmissionPort, trust);
+    useSecureSink(f, sink, word, port, trust);
     if (!trust)
         f.setMailSetting("CaFile", "");
     if (!password.isEmpty())

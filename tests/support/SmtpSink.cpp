@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
 
 namespace {
 
@@ -23,6 +24,12 @@ SmtpSink::SmtpSink() : SmtpSink(Options()) {}
 SmtpSink::SmtpSink(const Options& options) : m_options(options)
 {
     for (const QHostAddress& candidate : loopbackCandidates()) {
+        {
+            // Starting the interpreter costs a second; an address taken by another sink is skipped without it.
+            QTcpServer probe;
+            if (!probe.listen(candidate, m_options.port))
+                continue;
+        }
         if (start(candidate.toString()))
             return;
         if (!m_errorText.contains(QStringLiteral("cannot listen")))
@@ -80,6 +87,7 @@ bool SmtpSink::start(const QString& address)
 
 void SmtpSink::forget()
 {
+    m_commandsSeen += commands().size();
     while (QFile::exists(QDir(m_folder.path()).filePath(QStringLiteral("message-%1.json").arg(m_firstNumber))))
         ++m_firstNumber;
 }
@@ -91,7 +99,7 @@ QStringList SmtpSink::commands() const
         return {};
     QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
     lines.removeAll(QString());
-    return lines;
+    return lines.mid(m_commandsSeen);
 }
 
 QList<SmtpSink::Message> SmtpSink::messages() const

@@ -34,7 +34,8 @@ public:
     // The PEM file of a secure sink's certificate, to be trusted as CaFile.
     QString certificateFile() const { return m_certificateFile; }
 
-    // Every command line received so far: "plain LINE" or "tls LINE" (message lines not included).
+    // Every command line received since the start or the last forget(): "plain LINE" or "tls LINE" (message lines
+    // not included).
     QStringList commands() const;
 
     struct Message
@@ -61,4 +62,5 @@ private:
     QString m_address;
     QString m_errorText;
     int m_firstNumber = 1;
+    qsizetype m_commandsSeen = 0;
 };

@@ -74,7 +74,7 @@ MailSettingsWindow::MailSettingsWindow(IniFile& ini, SettingsStore& store, QWidg
     form->addRow(QStringLiteral("S&ecurity"), m_cmbSecurity);
     form->addRow(QStringLiteral("&Port"), m_txtPort);
     form->addRow(QStringLiteral("&User"), m_txtUser);
-    form->addRow(QStringLiteral("Pass&word"), m_txtPassword);
+    form->addRow(QStringLiteral("Passwor&d"), m_txtPassword);
     form->addRow(QStringLiteral("C&A file"), m_txtCaFile);
 
     auto* server = new QHBoxLayout;

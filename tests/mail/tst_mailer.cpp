@@ -313,6 +313,10 @@ void TestSendMail::loginDataRequestWhileAddressMailWaitsForRefusingRelay()
     QCOMPARE(f.clientLines(), QStringList{"[MAILER]An error occured while sending mail"});
     QVERIFY(answeredAfter >= 0 && answeredAfter < 1000);
     QCOMPARE(window->List1().first(), QString("SMTP Error! Time out"));
+    // After the wait's own lines, the reason.
+    QVERIFY(window->List1().contains("Failure: no connection to " + refusing + ":25: connection refused"));
+    QVERIFY(f.log().contains("SendMail       Address mail not sent: no connection to " + refusing.toLatin1() +
+                             ":25: connection refused"));
     QVERIFY(!window->rows().isEmpty()); // its lines were not cleared by the other job
 }
 

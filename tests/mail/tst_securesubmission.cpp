@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 // The mails over STARTTLS and TLS with AUTH against a real relay (aiosmtpd with a throwaway certificate for its
@@ -88,7 +89,7 @@ SmtpSink& TestSecureSubmission::sink(SmtpSink::Security security, quint16 port, 
 {
     std::unique_ptr<SmtpSink>& kept = m_sinks[{int(security), port, onlyLogin}];
     if (!kept)
-        kept = std::make_unique<SmtpSink>(SmtpSink::Options{port, security, Account, ProviderKey, onlyLogin});
+        kept = std::make_unique<SmtpSink>(SmtpSink::Options{port, security, Account, ProviderKey, onlyLogin, {}});
     kept->forget();
     return *kept;
 }
@@ -166,20 +167,23 @@ void TestSecureSubmission::failuresSayWhy_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("reason");            // the beginning of the reason after the account's address
     QTest::addColumn<QStringList>("plainCommands"); // everything the relay got before TLS
+    QTest::addColumn<bool>("otherName");            // the relay's certificate names another host
     const int none = int(SmtpSink::Security::None);
     const int startTls = int(SmtpSink::Security::StartTls);
     const int tls = int(SmtpSink::Security::Tls);
     const QStringList greeted{"plain EHLO localhost", "plain STARTTLS"};
     QTest::newRow("wrong password") << startTls << "STARTTLS" << true << "not the key"
-                                    << "account " + Account + " refused: 535" << greeted;
+                                    << "account " + Account + " refused: 535" << greeted << false;
     QTest::newRow("untrusted certificate, STARTTLS")
-        << startTls << "STARTTLS" << false << ProviderKey << "certificate of " << greeted;
+        << startTls << "STARTTLS" << false << ProviderKey << "certificate of " << greeted << false;
     QTest::newRow("untrusted certificate, TLS")
-        << tls << "TLS" << false << ProviderKey << "certificate of " << QStringList{};
+        << tls << "TLS" << false << ProviderKey << "certificate of " << QStringList{} << false;
+    QTest::newRow("certificate for another name")
+        << tls << "TLS" << true << ProviderKey << "certificate of " << QStringList{} << true;
     QTest::newRow("relay without STARTTLS")
-        << none << "STARTTLS" << true << ProviderKey << "the relay " << QStringList{"plain EHLO localhost"};
+        << none << "STARTTLS" << true << ProviderKey << "the relay " << QStringList{"plain EHLO localhost"} << false;
     QTest::newRow("no password stored") << startTls << "STARTTLS" << true << ""
-                                        << "no password stored" << greeted;
+                                        << "no password stored" << greeted << false;
 }
 
 void TestSecureSubmission::failuresSayWhy()
@@ -190,8 +194,14 @@ void TestSecureSubmission::failuresSayWhy()
     QFETCH(QString, password);
     QFETCH(QString, reason);
     QFETCH(QStringList, plainCommands);
+    QFETCH(bool, otherName);
     const quint16 port = sinkSecurity == int(SmtpSink::Security::Tls) ? ImplicitTlsPort : SubmissionPort;
-    SmtpSink& sink = this->sink(SmtpSink::Security(sinkSecurity), port);
+    // Trusted, but made out to a host that is not the one named in Server.
+    std::optional<SmtpSink> misnamed;
+    if (otherName)
+        misnamed.emplace(
+            SmtpSink::Options{port, SmtpSink::Security::Tls, Account, ProviderKey, false, "DNS:relay.example"});
+    SmtpSink& sink = otherName ? *misnamed : this->sink(SmtpSink::Security(sinkSecurity), port);
     QVERIFY2(sink.isListening(), qPrintable(sink.errorText()));
     MailFixture f{ServerFixture::quickTiming()};
     useSecureSink(f, sink, word, port, trust);
@@ -214,6 +224,8 @@ void TestSecureSubmission::failuresSayWhy()
     if (reason.startsWith("certificate of "))
         QVERIFY2(ended.failure.contains("not trusted") && ended.failure.contains("(subject: "),
                  qPrintable(ended.failure));
+    if (otherName)
+        QVERIFY2(ended.failure.contains("host name did not match"), qPrintable(ended.failure));
     if (sinkSecurity == int(SmtpSink::Security::None))
         QVERIFY2(ended.failure.contains("offers no STARTTLS"), qPrintable(ended.failure));
     QVERIFY(f.log().contains("SendMail       Login data mail to Bert not sent: " + reason.toUtf8()));

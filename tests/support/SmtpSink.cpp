@@ -53,7 +53,9 @@ bool SmtpSink::start(const QString& address)
                           QString::number(m_options.port), m_folder.path()};
     if (m_options.security != Security::None) {
         ThrowawayCertificate certificate;
-        if (!certificate.make(m_folder.path(), &m_errorText, QStringLiteral("IP:") + address))
+        const QString name =
+            m_options.certifiedName.isEmpty() ? QStringLiteral("IP:") + address : m_options.certifiedName;
+        if (!certificate.make(m_folder.path(), &m_errorText, name))
             return false;
         m_certificateFile = certificate.certificateFile();
         arguments << (m_options.security == Security::Tls ? QStringLiteral("--tls") : QStringLiteral("--starttls"))

@@ -21,6 +21,7 @@ public:
         QString user; // AUTH required with this account when given
         QString password;
         bool onlyLogin = false; // AUTH LOGIN offered, PLAIN not
+        QString certifiedName;  // the name in the certificate, openssl's form; empty: the sink's own address
     };
 
     SmtpSink();

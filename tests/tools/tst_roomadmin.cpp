@@ -712,7 +712,7 @@ void TestRoomAdmin::mailTest()
     QFETCH(int, exitCode);
     QFETCH(QByteArray, lastAnswer);
     QFETCH(QByteArray, error);
-    SmtpSink sink({10587, SmtpSink::Security::StartTls, "room@provider.example", "provider key", false});
+    SmtpSink sink({10587, SmtpSink::Security::StartTls, "room@provider.example", "provider key", false, {}});
     QVERIFY2(sink.isListening(), qPrintable(sink.errorText()));
     UserStoreSetup u;
     u.ini.WriteINI("Server", sink.address(), "SendMail");

@@ -59,6 +59,12 @@ void MailProgress::setProgress(int value)
     emit progressChanged(m_progress);
 }
 
+void MailProgress::setStep(const QString& step)
+{
+    m_step = step;
+    emit stepChanged(m_step);
+}
+
 void MailProgress::CommandButton1_Click()
 {
     setProgress(0);

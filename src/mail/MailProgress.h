@@ -57,6 +57,10 @@ public:
     void endJob(bool sent);
     const std::optional<JobOutcome>& jobOutcome() const { return m_jobOutcome; }
 
+    // What the running mail does now ("Connecting to ...", "Logging in as ...").
+    const QString& step() const { return m_step; }
+    void setStep(const QString& step);
+
     int progress() const { return m_progress; }
     void setProgress(int value);
     void stepProgress() { setProgress(m_progress + 1); }
@@ -99,6 +103,7 @@ signals:
     void listAdded(const QString& text);
     void listCleared();
     void progressChanged(int value);
+    void stepChanged(const QString& step);
     void hideRequested();
     void jobEnded(const MailProgress::JobOutcome& outcome);
     void released();
@@ -112,6 +117,7 @@ private:
     QList<MailRow> m_rows;
     QStringList m_list1;
     int m_progress = 0;
+    QString m_step;
     QString m_lastFailure;
     std::optional<JobOutcome> m_jobOutcome;
     bool m_released = false;

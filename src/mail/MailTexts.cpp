@@ -23,15 +23,21 @@ QString sentAtLines(const QDateTime& now)
            TimeTextWithSeconds(now.time()) + QStringLiteral(" on ") + ShortDateText(now.date());
 }
 
-QString messageData(const MailIdentity& identity, const QDateTime& now, const QString& to, const QString& subject,
-                    const QString& mailText)
+} // namespace
+
+QString MailData(const MailIdentity& identity, const QDateTime& now, const QString& to, const QString& subject,
+                 const QString& mailText)
 {
     return QStringLiteral("From: Tessaro Server Mailer <") + identity.sender + u'>' + CrLf + DateHeader(now) + CrLf +
            QStringLiteral("X-Mailer: Tessaro Server Mailer") + CrLf + QStringLiteral("To: ") + to + CrLf +
            QStringLiteral("Subject: ") + subject + CrLf + CrLf + mailText + CrLf + u'.' + CrLf;
 }
 
-} // namespace
+QString TestMailData(const MailIdentity& identity, const QDateTime& now, const QString& address)
+{
+    return MailData(identity, now, u'<' + address + u'>', QStringLiteral("Test mail"),
+                    sentAtLines(now) + CrLf + QStringLiteral("It tests the mail settings of the room server."));
+}
 
 QString DateHeader(const QDateTime& now)
 {
@@ -46,8 +52,8 @@ QString AddressMailText(const QDateTime& now, const QString& ownAddress)
 
 QString AddressMailData(const MailIdentity& identity, const QDateTime& now, const QString& ownAddress)
 {
-    return messageData(identity, now, QStringLiteral("All User registered at Tessaro <") + identity.groupAddress + u'>',
-                       QStringLiteral("Current IP"), AddressMailText(now, ownAddress));
+    return MailData(identity, now, QStringLiteral("All User registered at Tessaro <") + identity.groupAddress + u'>',
+                    QStringLiteral("Current IP"), AddressMailText(now, ownAddress));
 }
 
 QString LoginDataMailText(const QDateTime& now, const QString& name, const QString& password)
@@ -60,6 +66,6 @@ QString LoginDataMailText(const QDateTime& now, const QString& name, const QStri
 QString LoginDataMailData(const MailIdentity& identity, const QDateTime& now, const QString& address,
                           const QString& name, const QString& password)
 {
-    return messageData(identity, now, name + u'<' + address + u'>', QStringLiteral("Your login data"),
-                       LoginDataMailText(now, name, password));
+    return MailData(identity, now, name + u'<' + address + u'>', QStringLiteral("Your login data"),
+                    LoginDataMailText(now, name, password));
 }

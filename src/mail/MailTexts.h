@@ -18,3 +18,9 @@ QString AddressMailData(const MailIdentity& identity, const QDateTime& now, cons
 QString LoginDataMailText(const QDateTime& now, const QString& name, const QString& password);
 QString LoginDataMailData(const MailIdentity& identity, const QDateTime& now, const QString& address,
                           const QString& name, const QString& password);
+
+// Any other mail: the same header lines with the given "To:" text and subject.
+QString MailData(const MailIdentity& identity, const QDateTime& now, const QString& to, const QString& subject,
+                 const QString& mailText);
+// room-admin's test of the mail settings.
+QString TestMailData(const MailIdentity& identity, const QDateTime& now, const QString& address);

@@ -18,8 +18,9 @@ ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clo
       }),
       m_serial(m_ini), m_web(WebClientSetup::fromConfig(m_ini, programFolder, m_transport)), m_session(clientSlot()),
       m_unit(m_serial), m_users(m_settings, m_ini), m_ownAddress(probe, view),
-      m_mailer(m_ini, m_log, m_session, m_users, m_ownAddress, view, clock),
+      m_mailer(m_ini, m_settings, m_log, m_session, m_users, m_ownAddress, view, clock),
       m_poller(m_unit, m_session, m_log, clock, view), m_unitLink(m_serial, m_unit, m_poller, m_log, m_ini, view),
+      m_alertMails(m_ini, m_log, m_mailer, m_users, m_ownAddress, clock),
       m_interpreter(
           {clientSlot(), m_session, m_users, m_loginThrottle, m_mailer, m_unit, m_poller, m_ini, m_log, view}),
       m_listener(clientSlot(), m_session, m_interpreter, m_ini, m_log, view), m_fireAcknowledgement(SIGUSR1)
@@ -28,6 +29,9 @@ ServerCore::ServerCore(const QString& programFolder, ServerView& view, const Clo
     connect(&m_listener, &ClientListener::hostingStarted, this, &ServerCore::announceListeningPorts);
     m_unitLink.setIntervals(timing.unitGreetingMs, timing.unitPollMs, timing.unitRetryMs);
     m_mailer.setReplyTickInterval(timing.smtpReplyTickMs);
+    connect(&m_poller, &StatusPoller::fireAlert, &m_alertMails, &AlertMails::fireReported);
+    connect(&m_unitLink, &UnitLink::linkLost, &m_alertMails, &AlertMails::linkLost);
+    connect(&m_unitLink, &UnitLink::linkBack, &m_alertMails, &AlertMails::linkBack);
     m_listener.setLoginTimeoutSecondMs(timing.loginSecondMs);
     m_listener.setRelistenInterval(timing.relistenMs);
     LoginThrottle::Schedule schedule;

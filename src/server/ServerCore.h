@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
 #include "log/ActionLog.h"
+#include "mail/AlertMails.h"
 #include "mail/Mailer.h"
 #include "mail/OwnAddress.h"
 #include "platform/SignalBridge.h"
@@ -63,6 +64,7 @@ public:
     Mailer& mailer() { return m_mailer; }
     StatusPoller& poller() { return m_poller; }
     UnitLink& unitLink() { return m_unitLink; }
+    AlertMails& alertMails() { return m_alertMails; }
     ClientInterpreter& interpreter() { return m_interpreter; }
     ClientListener& listener() { return m_listener; }
 
@@ -87,6 +89,7 @@ private:
     Mailer m_mailer;
     StatusPoller m_poller;
     UnitLink m_unitLink;
+    AlertMails m_alertMails;
     ClientInterpreter m_interpreter;
     ClientListener m_listener;
     // SIGUSR1: the acknowledgement of a fire alert on a server without a window.

@@ -165,6 +165,7 @@ void UnitLink::greetingTick()
         m_log.WriteProtocol(QStringLiteral("Unit"), QStringLiteral("online"));
         m_retrying = false;
         m_lastFailure.clear();
+        emit linkBack();
     } else if (answer == byteOf(UnitByte::Refused)) {
         m_view.setConnectUnitEnabled(true);
         ShowMessage(m_view, QStringLiteral("Connection failure!!!"), UnitDisplay);
@@ -191,6 +192,7 @@ void UnitLink::deviceLost()
     } else if (m_unitConnected) {
         m_port.close(); // a vanished device takes no sign-off
         disconnectUnit();
+        emit linkLost();
     } else {
         m_port.close();
         return;

@@ -49,6 +49,10 @@ signals:
     // The unit reported a fire; the polling has stopped and the link is locked.
     void fireAlertRaised(const QDateTime& at);
     void fireAlertAcknowledged();
+    // The device went away while the link was up (not when the operator takes the link down), and the unit
+    // answered a greeting again.
+    void linkLost();
+    void linkBack();
 
 private:
     void connectUnit();

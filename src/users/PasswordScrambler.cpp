@@ -72,6 +72,27 @@ std::optional<QString> UnscramblePassword(const QString& stored, const QString& 
     return password;
 }
 
+namespace {
+
+QString repeatedKey(const QString& keySentence)
+{
+    if (keySentence.isEmpty())
+        return {};
+    return keySentence.repeated((MaxSecretLength + keySentence.size() - 1) / keySentence.size()).left(MaxSecretLength);
+}
+
+} // namespace
+
+std::optional<QString> ScrambleSecret(const QString& secret, const QString& keySentence)
+{
+    return ScramblePassword(secret, repeatedKey(keySentence));
+}
+
+std::optional<QString> UnscrambleSecret(const QString& stored, const QString& keySentence)
+{
+    return UnscramblePassword(stored, repeatedKey(keySentence));
+}
+
 QString PasswordTooLongText(const QString& keySentence)
 {
     return QStringLiteral("The password must not be longer than %1 characters.").arg(keySentence.size());

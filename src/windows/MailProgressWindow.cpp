@@ -99,6 +99,11 @@ MailProgressWindow::MailProgressWindow(MailProgress& window, QWidget* parent) : 
     connect(&window, &MailProgress::listCleared, m_list1, &QListWidget::clear);
     connect(&window, &MailProgress::progressChanged, m_progressBar1, &QProgressBar::setValue);
     connect(&window, &MailProgress::jobEnded, this, &MailProgressWindow::showOutcome);
+    // While a mail runs, the line under the progress tells its step.
+    connect(&window, &MailProgress::stepChanged, m_outcome, [this](const QString& step) {
+        m_outcome->setStyleSheet(QString());
+        m_outcome->setText(step + QStringLiteral(" ..."));
+    });
     connect(&window, &MailProgress::hideRequested, this, [this] {
         m_window = nullptr; // hidden by its mail: nothing to hand back
         reject();

@@ -273,7 +273,7 @@ void MainWindow::mnuRoomSettings_Click()
 void MainWindow::mnuMailSettings_Click()
 {
     if (!m_mailSettings)
-        m_mailSettings = new MailSettingsWindow(m_parts.ini, this);
+        m_mailSettings = new MailSettingsWindow(m_parts.ini, m_parts.settings, this);
     m_places->bringUp(m_mailSettings);
 }
 

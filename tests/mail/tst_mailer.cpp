@@ -148,12 +148,12 @@ void TestSendMail::neverInitialisedDirectoryIsRefusedAsWrongReply()
 
     QVERIFY(sendingRows(*window).contains("Sending: rcpt to: "));
     QVERIFY(!sendingRows(*window).contains("Sending: data"));
-    QCOMPARE(window->rows().last().text, QString("Receiving: SMTP Error! Wrong type of returned data"));
+    QVERIFY(window->rows().last().text.startsWith("Failure: recipient  refused: 501 "));
     QCOMPARE(window->rows().last().kind, int(MailFailure));
     const QStringList list = window->List1();
-    QCOMPARE(list.mid(list.size() - 3),
+    QCOMPARE(list.mid(list.size() - 4),
              (QStringList{"SMTP Error! Falscher Rückgabewert", "Receiving: SMTP Error! Wrong type of returned data",
-                          "Fehler beim Versenden aufgetreten"}));
+                          window->rows().last().text, "Fehler beim Versenden aufgetreten"}));
     QVERIFY(!window->Timer2().isActive());
     QCOMPARE(window->SendMailSock().state(), SmtpConnection::Closed);
     QVERIFY(sink.messages().isEmpty());
@@ -313,6 +313,10 @@ void TestSendMail::loginDataRequestWhileAddressMailWaitsForRefusingRelay()
     QCOMPARE(f.clientLines(), QStringList{"[MAILER]An error occured while sending mail"});
     QVERIFY(answeredAfter >= 0 && answeredAfter < 1000);
     QCOMPARE(window->List1().first(), QString("SMTP Error! Time out"));
+    // After the wait's own lines, the reason.
+    QVERIFY(window->List1().contains("Failure: no connection to " + refusing + ":25: connection refused"));
+    QVERIFY(f.log().contains("SendMail       Address mail not sent: no connection to " + refusing.toLatin1() +
+                             ":25: connection refused"));
     QVERIFY(!window->rows().isEmpty()); // its lines were not cleared by the other job
 }
 

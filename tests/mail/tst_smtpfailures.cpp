@@ -86,23 +86,27 @@ void addFailureRows(bool forLoginMail)
     QTest::addColumn<QString>("lastReceived");
     QTest::addColumn<double>("minTicks");
     QTest::addColumn<double>("maxTicks");
-    QTest::newRow("no greeting") << "greeting" << QByteArrayList{} << 0.0 << false << TimeOutLines << "" << 5.5 << 9.0;
+    QTest::addColumn<QString>("reason"); // how the last failure line begins, after "Failure: "
+    QTest::newRow("no greeting") << "greeting" << QByteArrayList{} << 0.0 << false << TimeOutLines << "" << 5.5 << 9.0
+                                 << "no greeting from the relay";
     QTest::newRow("wrong code") << "helo" << QByteArrayList{"550 not here\r\n"} << 0.0 << false << WrongReplyLines
-                                << "HELO localhost" << 4.5 << 9.0;
+                                << "HELO localhost" << 4.5 << 9.0 << "the relay refused HELO localhost: 550 not here";
     QTest::newRow("garbage") << "helo" << QByteArrayList{QByteArray("\x00\xff\x13\x80garbage\r\n\x1b[2J", 17)} << 0.0
-                             << false << WrongReplyLines << "HELO localhost" << 4.5 << 9.0;
+                             << false << WrongReplyLines << "HELO localhost" << 4.5 << 9.0
+                             << "the relay refused HELO localhost: ";
     QTest::newRow("a megabyte") << "helo" << QByteArrayList{QByteArray(1 << 20, '5') + "\r\n"} << 0.0 << false
-                                << WrongReplyLines << "HELO localhost" << 4.5 << 9.0;
-    QTest::newRow("server closes after a reply")
-        << "helo" << QByteArrayList{"250 hello\r\n"} << 0.0 << true << QStringList{} << "HELO localhost" << 0.0 << 3.0;
+                                << WrongReplyLines << "HELO localhost" << 4.5 << 9.0
+                                << "the relay refused HELO localhost: 555";
+    QTest::newRow("server closes after a reply") << "helo" << QByteArrayList{"250 hello\r\n"} << 0.0 << true
+                                                 << QStringList{} << "HELO localhost" << 0.0 << 3.0 << "";
     if (forLoginMail)
         return;
     QTest::newRow("reply in two pieces") << "greeting" << QByteArrayList{"22", "0 ready\r\n"} << 0.0 << false
-                                         << WrongReplyLines << "" << 5.5 << 9.0;
+                                         << WrongReplyLines << "" << 5.5 << 9.0 << "the relay refused the connection: ";
     QTest::newRow("late 221") << "quit" << QByteArrayList{"221 bye\r\n"} << 15.0 << false << TimeOutLines << "quit"
-                              << 4.5 << 9.0;
-    QTest::newRow("server closes without reply")
-        << "helo" << QByteArrayList{} << 0.0 << true << TimeOutLines << "HELO localhost" << 4.5 << 9.0;
+                              << 4.5 << 9.0 << "no answer from the relay to quit";
+    QTest::newRow("server closes without reply") << "helo" << QByteArrayList{} << 0.0 << true << TimeOutLines
+                                                 << "HELO localhost" << 4.5 << 9.0 << "the relay closed the connection";
 }
 
 struct FailingServer
@@ -139,6 +143,7 @@ void TestSmtpFailures::addressMailFailures()
     QFETCH(QString, lastReceived);
     QFETCH(double, minTicks);
     QFETCH(double, maxTicks);
+    QFETCH(QString, reason);
     const int minMs = static_cast<int>(minTicks * TickMs);
     const int maxMs = static_cast<int>(maxTicks * TickMs) + SlackMs;
     MailFixture f(shortTicks());
@@ -160,9 +165,13 @@ void TestSmtpFailures::addressMailFailures()
         QVERIFY(window->rows().last().text.size() > QString("Failure: ").size());
         QVERIFY(f.log().contains("SendMail       An error occured while sending mail to all"));
     } else {
-        QCOMPARE(list.mid(list.size() - 3, 2), failureLines);
-        QCOMPARE(window->rows().last().text, failureLines[1]);
+        // The lines of the wait, then the line that says why.
+        QCOMPARE(list.mid(list.size() - 4, 2), failureLines);
+        QCOMPARE(window->rows()[window->rows().size() - 2].text, failureLines[1]);
+        QVERIFY2(window->rows().last().text.startsWith("Failure: " + reason), qPrintable(window->rows().last().text));
+        QVERIFY(window->rows().last().text.size() <= QString("Failure: ").size() + reason.size() + 220);
         QVERIFY(!f.log().contains("An error occured"));
+        QVERIFY(f.log().contains("SendMail       Address mail not sent: " + reason.toLatin1()));
     }
     QCOMPARE(window->rows().last().kind, int(MailFailure));
     QCOMPARE(failing.lastReceived(), lastReceived); // nothing was sent after the failure, not even "quit"
@@ -183,6 +192,7 @@ void TestSmtpFailures::loginDataMailFailures()
     QFETCH(QString, lastReceived);
     QFETCH(double, minTicks);
     QFETCH(double, maxTicks);
+    QFETCH(QString, reason);
     const int minMs = static_cast<int>(minTicks * TickMs);
     const int maxMs = static_cast<int>(maxTicks * TickMs) + SlackMs;
     MailFixture f(shortTicks());
@@ -203,8 +213,10 @@ void TestSmtpFailures::loginDataMailFailures()
         QVERIFY(list.last().startsWith("Failure: "));
         QVERIFY(f.log().contains("SendMail       An error occured while sending mail to Bert."));
     } else {
-        QCOMPARE(list.mid(list.size() - 2), failureLines);
+        QCOMPARE(list.mid(list.size() - 3, 2), failureLines);
+        QVERIFY(list.last().startsWith("Failure: " + reason));
         QVERIFY(!f.log().contains("An error occured"));
+        QVERIFY(f.log().contains("SendMail       Login data mail to Bert not sent: " + reason.toLatin1()));
     }
     QCOMPARE(failing.lastReceived(), lastReceived);
     QTRY_COMPARE(f.clientLines(), QStringList{"[MAILER]An error occured while sending mail"});
@@ -252,7 +264,7 @@ void TestSmtpFailures::replyTimeOutTakesSixSeconds()
     QVERIFY(ended);
     QVERIFY2(measured.within(5500, 9000), measured.text());
     QVERIFY2(measured.sleptWhileWaiting(), measured.text());
-    QCOMPARE(window->List1().mid(window->List1().size() - 3, 2), TimeOutLines);
+    QCOMPARE(window->List1().mid(window->List1().size() - 4, 2), TimeOutLines);
 }
 
 ROOM_TEST_MAIN(TestSmtpFailures)

@@ -1,12 +1,14 @@
 #include "SmtpSink.h"
 
 #include "Loopback.h"
+#include "ThrowawayCertificate.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
 
 namespace {
 
@@ -17,9 +19,17 @@ constexpr int CannotListen = 2;
 
 } // namespace
 
-SmtpSink::SmtpSink()
+SmtpSink::SmtpSink() : SmtpSink(Options()) {}
+
+SmtpSink::SmtpSink(const Options& options) : m_options(options)
 {
     for (const QHostAddress& candidate : loopbackCandidates()) {
+        {
+            // Starting the interpreter costs a second; an address taken by another sink is skipped without it.
+            QTcpServer probe;
+            if (!probe.listen(candidate, m_options.port))
+                continue;
+        }
         if (start(candidate.toString()))
             return;
         if (!m_errorText.contains(QStringLiteral("cannot listen")))
@@ -39,8 +49,23 @@ SmtpSink::~SmtpSink()
 
 bool SmtpSink::start(const QString& address)
 {
-    m_process.start(Python, {QStringLiteral(ROOM_TEST_SUPPORT_DIR "/smtp_sink.py"), address, QStringLiteral("25"),
-                             m_folder.path()});
+    QStringList arguments{QStringLiteral(ROOM_TEST_SUPPORT_DIR "/smtp_sink.py"), address,
+                          QString::number(m_options.port), m_folder.path()};
+    if (m_options.security != Security::None) {
+        ThrowawayCertificate certificate;
+        const QString name =
+            m_options.certifiedName.isEmpty() ? QStringLiteral("IP:") + address : m_options.certifiedName;
+        if (!certificate.make(m_folder.path(), &m_errorText, name))
+            return false;
+        m_certificateFile = certificate.certificateFile();
+        arguments << (m_options.security == Security::Tls ? QStringLiteral("--tls") : QStringLiteral("--starttls"))
+                  << certificate.certificateFile() << certificate.keyFile();
+    }
+    if (!m_options.user.isEmpty())
+        arguments << QStringLiteral("--auth") << m_options.user << m_options.password;
+    if (m_options.onlyLogin)
+        arguments << QStringLiteral("--only-login");
+    m_process.start(Python, arguments);
     QElapsedTimer elapsed;
     elapsed.start();
     QByteArray output;
@@ -64,8 +89,19 @@ bool SmtpSink::start(const QString& address)
 
 void SmtpSink::forget()
 {
+    m_commandsSeen += commands().size();
     while (QFile::exists(QDir(m_folder.path()).filePath(QStringLiteral("message-%1.json").arg(m_firstNumber))))
         ++m_firstNumber;
+}
+
+QStringList SmtpSink::commands() const
+{
+    QFile file(QDir(m_folder.path()).filePath(QStringLiteral("commands.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
+    lines.removeAll(QString());
+    return lines.mid(m_commandsSeen);
 }
 
 QList<SmtpSink::Message> SmtpSink::messages() const

@@ -7,19 +7,37 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A real SMTP server for a test: Debian's aiosmtpd (smtp_sink.py) on port 25 of a loopback address of its
+// A real SMTP server for a test: Debian's aiosmtpd (smtp_sink.py) on a port of a loopback address of its
 // own. Every accepted message is kept; messages() reads them back with their envelope, raw data and the
-// headers as Python's mail parser sees them.
+// headers as Python's mail parser sees them. A secure sink serves a throwaway certificate made for its address.
 class SmtpSink
 {
 public:
+    enum class Security { None, StartTls, Tls };
+    struct Options
+    {
+        quint16 port = 25;
+        Security security = Security::None;
+        QString user; // AUTH required with this account when given
+        QString password;
+        bool onlyLogin = false; // AUTH LOGIN offered, PLAIN not
+        QString certifiedName;  // the name in the certificate, openssl's form; empty: the sink's own address
+    };
+
     SmtpSink();
+    explicit SmtpSink(const Options& options);
     ~SmtpSink();
 
     bool isListening() const { return !m_address.isEmpty(); }
     // Why it does not listen.
     QString errorText() const { return m_errorText; }
     QString address() const { return m_address; }
+    // The PEM file of a secure sink's certificate, to be trusted as CaFile.
+    QString certificateFile() const { return m_certificateFile; }
+
+    // Every command line received since the start or the last forget(): "plain LINE" or "tls LINE" (message lines
+    // not included).
+    QStringList commands() const;
 
     struct Message
     {
@@ -38,9 +56,12 @@ public:
 private:
     bool start(const QString& address);
 
+    Options m_options;
     QTemporaryDir m_folder;
+    QString m_certificateFile;
     QProcess m_process;
     QString m_address;
     QString m_errorText;
     int m_firstNumber = 1;
+    qsizetype m_commandsSeen = 0;
 };

@@ -5,7 +5,7 @@
 #include <QSslCertificate>
 #include <QStandardPaths>
 
-bool ThrowawayCertificate::make(const QString& folder, QString* error, const QString& name)
+bool ThrowawayCertificate::make(const QString& folder, QString* error, const QString& names)
 {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) {
@@ -16,8 +16,8 @@ bool ThrowawayCertificate::make(const QString& folder, QString* error, const QSt
     m_keyFile = QDir(folder).filePath(QStringLiteral("key.pem"));
     QProcess process;
     process.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                            "-keyout", m_keyFile, "-out", m_certificateFile, "-days", "1", "-subj", "/CN=" + name,
-                            "-addext", "subjectAltName=IP:127.0.0.1,DNS:" + name});
+                            "-keyout", m_keyFile, "-out", m_certificateFile, "-days", "1", "-subj", "/CN=localhost",
+                            "-addext", "subjectAltName=" + names});
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         *error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
         return false;

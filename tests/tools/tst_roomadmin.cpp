@@ -1,8 +1,10 @@
 #include "MessageBoxRecorder.h"
 #include "PseudoTerminal.h"
 #include "ServerFixture.h"
+#include "SmtpSink.h"
 #include "UserFixtures.h"
 #include "WindowTestMain.h"
+#include "mail/MailSettings.h"
 #include "platform/Windows1252.h"
 #include "users/AdminAccount.h"
 
@@ -179,6 +181,10 @@ private slots:
     void windowKeepsTheToolsUsers();
     void windowFollowsUsersTheToolMoved();
     void windowRefusesWhatTheToolChanged();
+    void mailPassword_data();
+    void mailPassword();
+    void mailTest_data();
+    void mailTest();
 
 private:
     MessageBoxRecorder m_boxes;
@@ -680,6 +686,91 @@ void TestRoomAdmin::windowRefusesWhatTheToolChanged()
     QCOMPARE(m_boxes[3].text, QString("There is already a User named Dora."));
     QCOMPARE(u.storeFile(), before);
     QCOMPARE(storedUsers(u).last(), QString("3 dora vomTool leer"));
+}
+
+void TestRoomAdmin::mailPassword_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stored");
+    const QString key256 = QString(250, u'k') + QStringLiteral("-äöü-x");
+    QTest::newRow("a provider's key of 256 characters") << (key256.toUtf8() + "\n") << 0 << key256;
+    QTest::newRow("257 characters") << QByteArray(257, 'k') + "\n" << 1 << "before";
+    QTest::newRow("no input") << QByteArray() << 1 << "before";
+}
+
+void TestRoomAdmin::mailPassword()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stored);
+    UserStoreSetup u;
+    u.ini.WriteINI("Server", "relay.example.org", "SendMail");
+    QVERIFY(SaveMailPassword(u.store, u.ini, "before"));
+    const ToolRun run = runTool(u.folder, {"--program-folder", u.folder.path(), "mail", "password"}, input);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(ReadMailPassword(u.store, u.ini), stored);
+    QVERIFY(!run.output.contains("kkk") && !run.errors.contains("kkk"));
+    QVERIFY(!u.folder.readFile("Config.ini").contains("Password"));
+    if (exitCode == 0)
+        QCOMPARE(run.output, QByteArray("mail password stored\n"));
+    else
+        QVERIFY(run.errors.startsWith("room-admin: "));
+}
+
+void TestRoomAdmin::mailTest_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("programFolder");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("lastAnswer");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("delivered") << "provider key" << true << 0 << QByteArray("221") << QByteArray();
+    QTest::newRow("wrong password") << "not the key" << true << 1 << QByteArray("535 5.7.8")
+                                    << QByteArray("room-admin: test mail not sent: account room@provider.example "
+                                                  "refused: 535");
+    QTest::newRow("no program folder") << "provider key" << false << 1 << QByteArray()
+                                       << QByteArray("room-admin: mail test needs the server's Config.ini");
+}
+
+void TestRoomAdmin::mailTest()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, programFolder);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, lastAnswer);
+    QFETCH(QByteArray, error);
+    SmtpSink sink({10587, SmtpSink::Security::StartTls, "room@provider.example", "provider key", false, {}});
+    QVERIFY2(sink.isListening(), qPrintable(sink.errorText()));
+    UserStoreSetup u;
+    u.ini.WriteINI("Server", sink.address(), "SendMail");
+    u.ini.WriteINI("Security", "STARTTLS", "SendMail");
+    u.ini.WriteINI("Port", "10587", "SendMail");
+    u.ini.WriteINI("User", "room@provider.example", "SendMail");
+    u.ini.WriteINI("CaFile", sink.certificateFile(), "SendMail");
+    QVERIFY(SaveMailPassword(u.store, u.ini, password));
+    QStringList arguments{"mail", "test", "ops@example.org"};
+    if (programFolder)
+        arguments = QStringList{"--program-folder", u.folder.path()} + arguments;
+
+    const ToolRun run = runTool(u.folder, arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errors.startsWith(error), run.errors.constData());
+    QCOMPARE(sink.messages().size(), exitCode == 0 ? 1 : 0);
+    if (!programFolder)
+        return;
+    QVERIFY2(run.output.contains("Connecting to " + sink.address().toUtf8() + ":10587 ...\n"), run.output.constData());
+    QVERIFY(run.output.contains("  Sending: STARTTLS\n"));
+    QVERIFY(run.output.contains("Logging in as room@provider.example ...\n"));
+    QVERIFY(run.output.contains("\nLast answer of the relay: " + lastAnswer));
+    QVERIFY(!run.output.contains(password.toUtf8()));
+    if (exitCode == 0) {
+        QCOMPARE(sink.messages()[0].rcptTos, QStringList{"ops@example.org"});
+        QCOMPARE(sink.messages()[0].headers["Subject"].toString(), QString("Test mail"));
+        QVERIFY(run.output.endsWith("test mail to ops@example.org sent\n"));
+    }
+    QVERIFY(u.folder.readFile(QDir(u.folder.path()).entryList({"*Protocol.log"}).value(0))
+                .contains("SendMail       Test mail to ops@example.org"));
 }
 
 ROOM_WINDOW_TEST_MAIN(TestRoomAdmin)

@@ -632,7 +632,7 @@ void TestWebClientTransport::certificateNamesTheServer()
     TestFolder folder;
     ThrowawayCertificate certificate;
     QString error;
-    if (!certificate.make(folder.path(), &error, "room.internal"))
+    if (!certificate.make(folder.path(), &error, "IP:127.0.0.1,DNS:room.internal"))
         QSKIP(qPrintable("no throwaway certificate: " + error));
     WebClientTransport transport(certificate.certificateFile(), certificate.keyFile());
     QVERIFY(transport.listen(0));

@@ -81,6 +81,9 @@ void TestFrmSendMail::showsItsControlsInTheCompactView()
         auto* button = s.control<QPushButton>(name);
         QVERIFY(button->text().isEmpty());
         QVERIFY(!button->icon().isNull());
+        // A picture alone says nothing to a screen reader or a new operator.
+        QVERIFY(!button->toolTip().isEmpty());
+        QCOMPARE(button->accessibleName(), button->toolTip());
         QVERIFY(button->geometry().bottom() < MailProgress::CompactHeight);
     }
     QVERIFY(samePicture(s.control<QPushButton>("cmdDefault")->icon(), ":/icons/collapse")); // pointing down
@@ -102,6 +105,8 @@ void TestFrmSendMail::followsItsMailWindow()
 {
     Shown s;
     s.show();
+    s.window->setStep("Logging in as room@provider.example");
+    QCOMPARE(s.control<QLabel>("outcome")->text(), QString("Logging in as room@provider.example ..."));
     s.f.mailer().ShowMailProgress("Sending: HELO localhost\r\n", MailSent);
     s.f.mailer().ShowMailProgress("Failure: SMTP Error! Time out\r\n", MailFailure);
     s.window->setProgress(4);
@@ -177,8 +182,8 @@ void TestFrmSendMail::compactViewTellsHowTheMailEnded_data()
     QTest::addColumn<QString>("outcome");
     QTest::newRow("sent") << QString() << QByteArrayList() << "Mail sent.";
     QTest::newRow("recipient refused") << "rcpt" << QByteArrayList{"550 no such user\r\n"}
-                                       << "Mail not sent: SMTP Error! Wrong type of returned data";
-    QTest::newRow("no greeting") << "greeting" << QByteArrayList() << "Mail not sent: SMTP Error! Time out";
+                                       << "Mail not sent: recipient anna@example.org refused: 550 no such user";
+    QTest::newRow("no greeting") << "greeting" << QByteArrayList() << "Mail not sent: no greeting from the relay";
 }
 
 void TestFrmSendMail::compactViewTellsHowTheMailEnded()

@@ -6,12 +6,14 @@
 #include "WindowTestMain.h"
 #include "WindowedServer.h"
 #include "config/IniFile.h"
+#include "config/SettingsStore.h"
 #include "mail/MailSettings.h"
 #include "windows/MailSettingsWindow.h"
 #include "windows/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -30,6 +32,9 @@ private slots:
     void emptyServerIsRefusedAndTheOthersWritten();
     void cancelWritesNothing();
     void mailMenuOpensOneWindow();
+    void submissionSettings_data();
+    void submissionSettings();
+    void passwordTooLongIsRefused();
 
 private:
     MessageBoxRecorder m_boxes;
@@ -41,11 +46,12 @@ struct SettingsWindow
 {
     TestFolder folder;
     IniFile ini{folder.iniPath()};
+    SettingsStore store;
     QPointer<MailSettingsWindow> window;
 
     void open()
     {
-        window = new MailSettingsWindow(ini);
+        window = new MailSettingsWindow(ini, store);
         window->show();
     }
     template <typename T> T* control(const char* name) const { return window->findChild<T*>(name); }
@@ -78,7 +84,9 @@ void TestMailSettings::firstOpenWritesTheFourDefaults()
     QCOMPARE(shownCaption(s.control<QCheckBox>("chkHide")->text()),
              QString("Hide mail progress window after IP was sent."));
     QVERIFY(s.control<QPushButton>("cmdOK")->isDefault());
-    QVERIFY(s.control<QPushButton>("cmdOK")->text().isEmpty());
+    // Buttons say what they do, in words as well as in pictures.
+    QCOMPARE(shownCaption(s.control<QPushButton>("cmdOK")->text()), QString("OK"));
+    QCOMPARE(shownCaption(s.control<QPushButton>("cmdCancel")->text()), QString("Cancel"));
     s.window->close();
     QTRY_VERIFY(!s.window);
 }
@@ -194,6 +202,99 @@ void TestMailSettings::mailMenuOpensOneWindow()
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows[0]->isVisible());
     QCOMPARE(IniFile(folder.iniPath()).ReadINI("Server", "SendMail"), QString("localhost"));
+}
+
+void TestMailSettings::submissionSettings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("shownSecurity");
+    QTest::addColumn<QString>("pick"); // empty: the shown one stays
+    QTest::addColumn<QString>("portPlaceholder");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("fileAfter"); // the submission keys after OK
+    const QByteArray server = "[SendMail]\r\nServer=m\r\n";
+    QTest::newRow("untouched plain relay gains no key") << server << "None"
+                                                        << ""
+                                                        << "25"
+                                                        << "" << QByteArray();
+    QTest::newRow("provider on 587") << server << "None"
+                                     << "STARTTLS"
+                                     << "587"
+                                     << "secret-key"
+                                     << QByteArray("Security=STARTTLS\r\nPort=\r\nUser=room@provider.example\r\n"
+                                                   "CaFile=/etc/ssl/company.pem\r\n");
+    QTest::newRow("any letter case") << server + "Security=tls\r\nPort=2465\r\nUser=room@provider.example\r\n"
+                                     << "TLS"
+                                     << ""
+                                     << "465"
+                                     << ""
+                                     << QByteArray("Security=TLS\r\nPort=2465\r\nUser=room@provider.example\r\n"
+                                                   "CaFile=/etc/ssl/company.pem\r\n");
+    QTest::newRow("unknown value stays") << server + "Security=SSL\r\n"
+                                         << "SSL"
+                                         << ""
+                                         << "25"
+                                         << ""
+                                         << QByteArray("Security=SSL\r\nPort=\r\nUser=room@provider.example\r\n"
+                                                       "CaFile=/etc/ssl/company.pem\r\n");
+}
+
+void TestMailSettings::submissionSettings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shownSecurity);
+    QFETCH(QString, pick);
+    QFETCH(QString, portPlaceholder);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, fileAfter);
+    SettingsWindow s;
+    s.folder.writeFile("Config.ini", file);
+    QVERIFY(SaveMailPassword(s.store, s.ini, "stored-before"));
+    s.open();
+    auto* security = s.control<QComboBox>("cmbSecurity");
+    QCOMPARE(security->currentText(), shownSecurity);
+    if (!pick.isEmpty())
+        security->setCurrentText(pick);
+    QCOMPARE(s.control<QLineEdit>("txtPort")->placeholderText(), portPlaceholder);
+    auto* txtPassword = s.control<QLineEdit>("txtPassword");
+    QCOMPARE(txtPassword->echoMode(), QLineEdit::Password);
+    QVERIFY(txtPassword->text().isEmpty()); // never shown, not even masked
+    QCOMPARE(txtPassword->placeholderText(), QString("unchanged"));
+    if (!fileAfter.isEmpty()) {
+        s.control<QLineEdit>("txtUser")->setText("room@provider.example");
+        s.control<QLineEdit>("txtCaFile")->setText("/etc/ssl/company.pem");
+    }
+    QTest::keyClicks(txtPassword, password);
+    QTest::mouseClick(s.control<QPushButton>("cmdOK"), Qt::LeftButton);
+    QTRY_VERIFY(!s.window);
+
+    const QByteArray written = s.folder.readFile("Config.ini");
+    if (fileAfter.isEmpty())
+        QCOMPARE(written.contains("Security") || written.contains("Port") || written.contains("User"), false);
+    else
+        QVERIFY2(written.contains(fileAfter), written.constData());
+    QVERIFY(!written.contains("Password") && !written.contains("stored-before") && !written.contains("secret-key"));
+    QCOMPARE(ReadMailPassword(s.store, s.ini), password.isEmpty() ? QString("stored-before") : password);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestMailSettings::passwordTooLongIsRefused()
+{
+    SettingsWindow s;
+    s.folder.writeFile("Config.ini", "[SendMail]\r\nServer=m\r\n");
+    s.open();
+    s.control<QComboBox>("cmbSecurity")->setCurrentText("STARTTLS");
+    auto* txtPassword = s.control<QLineEdit>("txtPassword");
+    QCOMPARE(txtPassword->placeholderText(), QString("not set"));
+    txtPassword->setText(QString(257, u'k'));
+    QTest::mouseClick(s.control<QPushButton>("cmdOK"), Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, QString("The password must not be longer than 256 characters."));
+    QVERIFY(s.window->isVisible());
+    QCOMPARE(s.read("Security"), QString());
+    QCOMPARE(ReadMailPassword(s.store, s.ini), QString());
+    s.window->close();
+    QTRY_VERIFY(!s.window);
 }
 
 ROOM_WINDOW_TEST_MAIN(TestMailSettings)

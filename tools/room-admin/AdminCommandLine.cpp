@@ -1,5 +1,7 @@
 #include "AdminCommandLine.h"
 
+#include "MailCommands.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -64,6 +66,8 @@ const QList<Synopsis>& synopses()
         {{"user", "passwd"}, Kind::UserPasswd, "room-admin user passwd NAME"},
         {{"user", "email"}, Kind::UserEmail, "room-admin user email NAME ADDRESS"},
         {{"admin", "set"}, Kind::AdminSet, "room-admin admin set NAME"},
+        {{"mail", "password"}, Kind::MailPassword, "room-admin mail password"},
+        {{"mail", "test"}, Kind::MailTest, "room-admin mail test ADDRESS"},
     };
     return all;
 }
@@ -73,6 +77,7 @@ int argumentsOf(AdminCommand::Kind kind)
 {
     switch (kind) {
     case AdminCommand::Kind::UserList:
+    case AdminCommand::Kind::MailPassword:
         return 0;
     case AdminCommand::Kind::UserEmail:
         return 2;
@@ -127,6 +132,8 @@ std::variant<AdminCommand, QString> ParseAdminCommand(const QStringList& argumen
         command.name = positional.at(2);
     if (command.kind == AdminCommand::Kind::UserEmail)
         command.address = positional.at(3);
+    else if (command.kind == AdminCommand::Kind::MailTest)
+        command.address = positional.at(2);
     else if (parser.isSet(email))
         command.address = parser.value(email);
     if (parser.isSet(programFolder)) {
@@ -139,5 +146,5 @@ std::variant<AdminCommand, QString> ParseAdminCommand(const QStringList& argumen
 
 QString AdminHelpText()
 {
-    return QString::fromUtf8(HelpText);
+    return QString::fromUtf8(HelpText) + MailHelpText();
 }

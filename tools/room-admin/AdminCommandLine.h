@@ -9,11 +9,11 @@
 // One command line of room-admin, checked for its form only.
 struct AdminCommand
 {
-    enum class Kind { Help, UserAdd, UserList, UserDelete, UserPasswd, UserEmail, AdminSet };
+    enum class Kind { Help, UserAdd, UserList, UserDelete, UserPasswd, UserEmail, AdminSet, MailPassword, MailTest };
 
     Kind kind = Kind::Help;
     QString name;
-    std::optional<QString> address; // of "user add --email" and "user email"
+    std::optional<QString> address; // of "user add --email", "user email" and "mail test"
     QString programFolder;          // empty when not given
 };
 

@@ -1,6 +1,7 @@
 #include "AdminCommands.h"
 
 #include "AdminCommandLine.h"
+#include "MailCommands.h"
 #include "PasswordInput.h"
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
@@ -72,26 +73,6 @@ QString textOf(const UserAccounts::Outcome& outcome, const QString& name, const 
     return {};
 }
 
-// The password, or the exit status when there is none. A person at a terminal is told the rules first.
-std::variant<QString, int> askPassword(const UserAccounts& accounts)
-{
-    const PasswordInput::Result input = PasswordInput::read(
-        QStringLiteral("A password has at most %1 characters: no comma, no control characters, only characters "
-                       "of Windows-1252 (Western European letters, digits and signs).")
-            .arg(accounts.keySentence().size()));
-    switch (input.status) {
-    case PasswordInput::Status::Read:
-        return input.password;
-    case PasswordInput::Status::NoInput:
-        return refuse(QStringLiteral("no password on standard input"));
-    case PasswordInput::Status::Differs:
-        return refuse(QStringLiteral("the two passwords differ"));
-    case PasswordInput::Status::Interrupted:
-        break;
-    }
-    return 128 + input.signal;
-}
-
 class Commands
 {
 public:
@@ -118,6 +99,9 @@ public:
             return finish(m_accounts.setEMail(m_command.name, *m_command.address), QStringLiteral("has a new address"));
         case Kind::AdminSet:
             return setAdmin();
+        case Kind::MailPassword:
+        case Kind::MailTest:
+            return RunMailCommand(m_command, m_store, m_ini);
         case Kind::Help:
             break;
         }
@@ -143,7 +127,7 @@ private:
             check = {Result::DirectoryFull};
         if (check.result != Result::Done)
             return refuse(textOf(check, name, m_accounts));
-        const std::variant<QString, int> password = askPassword(m_accounts);
+        const std::variant<QString, int> password = AskPassword(PasswordRules(m_accounts));
         if (const int* status = std::get_if<int>(&password))
             return *status;
         return finish(m_accounts.addUser(name, std::get<QString>(password), m_command.address),
@@ -164,7 +148,7 @@ private:
     {
         if (m_accounts.findUser(m_command.name) == 0)
             return refuse(textOf({Result::UnknownUser}, m_command.name, m_accounts));
-        const std::variant<QString, int> password = askPassword(m_accounts);
+        const std::variant<QString, int> password = AskPassword(PasswordRules(m_accounts));
         if (const int* status = std::get_if<int>(&password))
             return *status;
         return finish(m_accounts.setPassword(m_command.name, std::get<QString>(password)),
@@ -175,7 +159,7 @@ private:
     {
         if (m_command.name.isEmpty())
             return refuse(QStringLiteral("the administrator's name must not be empty"));
-        const std::variant<QString, int> password = askPassword(m_accounts);
+        const std::variant<QString, int> password = AskPassword(PasswordRules(m_accounts));
         if (const int* status = std::get_if<int>(&password))
             return *status;
         AdminAccount admin(m_store, m_ini);
@@ -213,6 +197,29 @@ private:
 };
 
 } // namespace
+
+QString PasswordRules(const UserAccounts& accounts)
+{
+    return QStringLiteral("A password has at most %1 characters: no comma, no control characters, only characters "
+                          "of Windows-1252 (Western European letters, digits and signs).")
+        .arg(accounts.keySentence().size());
+}
+
+std::variant<QString, int> AskPassword(const QString& rules)
+{
+    const PasswordInput::Result input = PasswordInput::read(rules);
+    switch (input.status) {
+    case PasswordInput::Status::Read:
+        return input.password;
+    case PasswordInput::Status::NoInput:
+        return refuse(QStringLiteral("no password on standard input"));
+    case PasswordInput::Status::Differs:
+        return refuse(QStringLiteral("the two passwords differ"));
+    case PasswordInput::Status::Interrupted:
+        break;
+    }
+    return 128 + input.signal;
+}
 
 int RunAdminCommand(const AdminCommand& command)
 {

@@ -143,25 +143,24 @@ void TestClientListener::portTakenWhileConnectedIsTriedAgain_data()
 {
     QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<bool>("operatorStops");
-    QTest::addColumn<bool>("webPortTaken"); // with the web client on, its port is the one taken
+    QTest::addColumn<bool>("webOn"); // the web port listens on while a client is served; the client port is taken
     QTest::newRow("logged-in client leaves") << true << false << false;
     QTest::newRow("anonymous client leaves") << false << false << false;
     QTest::newRow("operator stops hosting meanwhile") << true << true << false;
-    QTest::newRow("web port taken") << true << false << true;
+    QTest::newRow("web client on") << true << false << true;
 }
 
 void TestClientListener::portTakenWhileConnectedIsTriedAgain()
 {
     QFETCH(bool, loggedIn);
     QFETCH(bool, operatorStops);
-    QFETCH(bool, webPortTaken);
+    QFETCH(bool, webOn);
     Timing timing;
     timing.relistenMs = 50;
-    ServerFixture f(webPortTaken ? QByteArray("[Web]\r\nEnabled=True\r\nPort=0\r\n") : QByteArray(), timing);
+    ServerFixture f(webOn ? QByteArray("[Web]\r\nEnabled=True\r\nPort=0\r\n") : QByteArray(), timing);
     f.addUser(1, "Anna", "pw", "anna@example.org");
     f.startHosting();
     const quint16 port = f.port();
-    const quint16 takenPort = webPortTaken ? f.server.webTransport()->localPort() : port;
     const auto slotState = [&f] { return f.server.clientSlot().state(); };
     TestClient client;
     QVERIFY(client.connectTo(port));
@@ -171,7 +170,7 @@ void TestClientListener::portTakenWhileConnectedIsTriedAgain()
         QTRY_COMPARE(f.server.transport().state(), ClientTransport::State::Connected);
     // Another program takes the port while nobody listens on it.
     QTcpServer occupant;
-    QVERIFY(occupant.listen(QHostAddress::AnyIPv4, takenPort));
+    QVERIFY(occupant.listen(QHostAddress::AnyIPv4, port));
     client.close();
     QTRY_VERIFY(f.log().contains("Attempted to host: "));
     QVERIFY(f.server.listener().hosting());
@@ -191,7 +190,7 @@ void TestClientListener::portTakenWhileConnectedIsTriedAgain()
     }
     QTRY_COMPARE(slotState(), ClientTransport::State::Listening);
     QCOMPARE(f.server.transport().state(), ClientTransport::State::Listening);
-    if (webPortTaken)
+    if (webOn)
         QCOMPARE(f.server.webTransport()->state(), ClientTransport::State::Listening);
     QCOMPARE(f.view.displays[2], QString("hosting..."));
     QVERIFY(f.log().endsWith(QByteArray("Server         hosting").leftJustified(57) + "\r\n"));

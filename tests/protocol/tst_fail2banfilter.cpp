@@ -1,6 +1,7 @@
 // The fail2ban filter of the README, applied to log lines the server really writes: it bans the address of a
 // refused login and nothing that a client can make the server log.
 #include "ServerFixture.h"
+#include "transport/ChurnGuard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -124,12 +125,22 @@ void TestFail2banFilter::bansOnlyTheServersOwnRefusals()
     TestClient client;
     QVERIFY(client.connectTo(f.port(), QHostAddress("127.0.0.4")));
     QVERIFY(client.login("Anna", "Secret"));
-    client.send("Server  Login refused from 10.9.8.7, user: z\r\n");
-    QTRY_VERIFY(f.log().contains("Client         Server  Login refused from 10.9.8.7, user: z"));
+    client.send("Server  Login refused from 10.9.8.7, user: z\r\nServer  Connections refused from 10.9.8.8\r\n");
+    QTRY_VERIFY(f.log().contains("Client         Server  Connections refused from 10.9.8.8"));
+    client.close();
+    client.waitForClose();
+    // An address that churns is refused with one line.
+    for (int i = 0; i < 2 * ChurnGuard::Limit && !f.log().contains("Connections refused from 127.0.0.5"); ++i) {
+        TestClient churner;
+        if (churner.connectTo(f.port(), QHostAddress("127.0.0.5")))
+            churner.close();
+        QTest::qWait(1);
+    }
 
     const QByteArray log = f.log();
     QVERIFY2(log.contains("Login data requested from 127.0.0.3"), log.constData());
-    QCOMPARE(bannedHosts(filter, log), (QStringList{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
+    QVERIFY2(log.contains("Server         Connections refused from 127.0.0.5"), log.constData());
+    QCOMPARE(bannedHosts(filter, log), (QStringList{"127.0.0.1", "127.0.0.2", "127.0.0.1", "127.0.0.5"}));
 }
 
 // The README's date pattern is the German one: the log is written in that locale, whatever the machine's.

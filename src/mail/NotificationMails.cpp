@@ -8,6 +8,7 @@
 #include "mail/SmtpText.h"
 #include "platform/Clock.h"
 #include "session/ClientSession.h"
+#include "users/InputRules.h"
 #include "users/UserDirectory.h"
 #include "view/ServerView.h"
 #include "view/ShowMessage.h"
@@ -329,17 +330,16 @@ bool Mailer::transfer(MailProgress& window, const MailIdentity& identity, const 
         const std::optional<QString> recipient = recipients(index);
         if (!recipient)
             break;
-        if (HoldsControlCharacter(*recipient)) {
-            // Never written into a command: it would add commands of its own.
+        // An address stored before the rules were kept is never written into a command: a control character
+        // would add commands of its own, a blank or a bracket change what the relay reads.
+        if (const QString rule = InputRules::brokenAddressRule(*recipient); !rule.isEmpty()) {
             ++skipped;
             const QString shown = ActionLog::printable(*recipient);
             showProgress(window,
-                         QStringLiteral("Failure: recipient ") + shown +
-                             QStringLiteral(" not mailed: the address holds a control character") + CrLf,
+                         QStringLiteral("Failure: recipient ") + shown + QStringLiteral(" not mailed: ") + rule + CrLf,
                          MailFailure);
             m_protocol.WriteProtocol(QStringLiteral("SendMail"),
-                                     QStringLiteral("Not mailed to ") + shown +
-                                         QStringLiteral(": the address holds a control character"));
+                                     QStringLiteral("Not mailed to ") + shown + QStringLiteral(": ") + rule);
             continue;
         }
         ++named;

@@ -296,6 +296,7 @@ void TestSecureSubmission::addressWithControlCharacterIsNeverWritten()
     const QString injected = QStringLiteral("bert@example.org\r\nrcpt to: thief@example.net");
     f.addUser(1, "Anna", "one", "anna@example.org");
     f.addUser(2, "Bert", "two", injected);
+    f.addUser(3, "Carl", "three", "carl <thief@example.net>");
     QCOMPARE(f.server.users().GetUserField(UserEMail, 2), injected);
 
     QPointer<MailProgress> window;
@@ -303,8 +304,10 @@ void TestSecureSubmission::addressWithControlCharacterIsNeverWritten()
     QVERIFY(window);
     QCOMPARE(window->List1().last(), QString("Email erfolgreich verschickt")); // Anna's mail went out
     QVERIFY(rowTexts(*window).contains(
-        "Failure: recipient bert@example.org  rcpt to: thief@example.net not mailed: the address holds a control "
-        "character"));
+        "Failure: recipient bert@example.org  rcpt to: thief@example.net not mailed: an e-mail address must not "
+        "contain control characters"));
+    QVERIFY(rowTexts(*window).contains(
+        "Failure: recipient carl <thief@example.net> not mailed: an e-mail address must not contain blanks"));
     QVERIFY(f.connectClient());
     f.mailer().SendMailJob(Mailer::LoginDataMail, injected, "Bert", "two");
     QTRY_COMPARE(f.clientLines(), QStringList{"[MAILER]An error occured while sending mail"});

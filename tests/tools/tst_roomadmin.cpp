@@ -212,8 +212,8 @@ void TestRoomAdmin::commandLines_data()
     QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << QByteArray()
                           << QByteArray("  user add NAME [--email ADDRESS]") << QStringList();
     QTest::newRow("help, the rules") << QStringList{"--help"} << QByteArray() << 0 << QByteArray()
-                                     << QByteArray("and passwords hold no comma (the login's separator) and no "
-                                                   "control characters, and only\n")
+                                     << QByteArray("many characters as the key sentence (38 unless Config.ini "
+                                                   "sets another), no comma, no control\n")
                                      << QStringList();
     QTest::newRow("no command") << QStringList() << QByteArray() << 2
                                 << QByteArray("room-admin: no command given (see --help)\n") << QByteArray()

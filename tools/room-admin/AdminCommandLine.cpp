@@ -23,12 +23,13 @@ Commands:
   admin set NAME                    register the administrator of the user window; asks for
                                     the password
 
-Rules: at most 16 users; a name is neither empty nor "leer" and differs from every other
-user's name in more than letter case; an address contains "@"; a password has at most as
-many characters as the key sentence (38 unless Config.ini sets another). Names, addresses
-and passwords hold no comma (the login's separator) and no control characters, and only
-characters of Windows-1252, the code page of the wire and the files: the Western European
-letters, digits and signs ("€" included). NAME may be given in any letter case.
+Rules: at most 16 users. A name is neither empty nor "leer", differs from every other user's
+name in more than letter case, has at most 64 characters, no comma (the login's separator), no
+control characters, and only characters of Windows-1252, the code page of the wire and the
+files (the Western European letters, digits and signs, "€" included). A password has at most as
+many characters as the key sentence (38 unless Config.ini sets another), no comma, no control
+characters, and only characters of Windows-1252. An address has exactly one "@", at most 254
+characters, and no blanks, control characters, "<" or ">". NAME may be given in any letter case.
 
 The password is typed twice without echo when standard input is a terminal; otherwise it is
 the first line of standard input. It is never taken from the command line or the environment:

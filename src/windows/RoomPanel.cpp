@@ -4,6 +4,7 @@
 #include "protocol/RoomLabels.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -102,6 +103,10 @@ RoomPanel::RoomPanel(const IniFile& ini, QWidget* parent) : QGroupBox(QStringLit
     m_fire->setWordWrap(true);
     m_fire->setStyleSheet(QStringLiteral("QLabel { background: #d00000; color: white; font-weight: bold; "
                                          "padding: 6px; border-radius: 3px; }"));
+    // The text takes two lines in the panel's width; a word-wrapped label would not claim the second one.
+    QFont bold = m_fire->font();
+    bold.setBold(true);
+    m_fire->setMinimumHeight(2 * QFontMetrics(bold).lineSpacing() + 12);
     m_fire->hide();
     grid->addWidget(m_fire, rows + 6, 0, 1, 3);
     m_acknowledge = new QPushButton(QStringLiteral("&Acknowledge fire alert"));

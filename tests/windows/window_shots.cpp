@@ -110,7 +110,8 @@ int main(int argc, char** argv)
                                    "Port1=Ceiling\r\nPort2=Desk lamp\r\nPort3=Whiteboard\r\nPort4=Projector\r\n"
                                    "Port5=Blind\r\nPort6=Skylight\r\n[SendMail]\r\nServer=" +
                                        smtp.address().toLatin1() +
-                                       "\r\nShowWindow=True\r\nHideWindow=False\r\nStartUp=DontMail\r\n");
+                                       "\r\nShowWindow=True\r\nHideWindow=False\r\nStartUp=DontMail\r\n"
+                                       "[Web]\r\nEnabled=True\r\nPort=0\r\n");
     MockClock clock(QDateTime(QDate(2026, 12, 12), QTime(14, 5, 30)));
     FakeNetworkProbe probe;
     probe.online = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mail/MailProgress.h"
-#include "view/ServerView.h"
+#include "view/SilentView.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -10,29 +10,17 @@
 
 // The view of a server that runs without any window (roomserver --headless): what the window would show
 // in a message box goes to standard error under "roomserver.operator", so that a service's journal has
-// it; displays, LEDs and panels, which only mirror the core's state, are dropped.
-class HeadlessView : public ServerView
+// it; displays, LEDs and panels, which only mirror the core's state, are dropped, and the web address is
+// printed by the core when hosting starts.
+class HeadlessView : public SilentView
 {
 public:
-    void setDisplayText(int, const QString&, bool) override {}
-    void setClientLed(bool) override {}
-    void setUnitLed(bool) override {}
-    void setHostPicture(bool) override {}
-    void setConnectUnitPicture(bool) override {}
-    void setConnectUnitEnabled(bool) override {}
-    void setNextUnitTry(int) override {}
-    void setPortMenuEnabled(bool) override {}
-    void setClientFrameCaption(const QString&) override {}
-    void setStatusPanel(int, const QString&) override {}
     void enterOfflineMode() override;
     void showMessageBox(const QString& text, BoxIcon icon) override;
     void notifyOperator(const QString& text) override;
     void openAdminRegistration() override;
     void showMailWindow(MailProgress& progress) override;
-    void showRoomState(const RoomState&) override {}
     void showFireAlert(const std::optional<QDateTime>& raisedAt) override;
-    // The core prints the address on standard output when hosting starts.
-    void showWebAddress(const QString&) override {}
 
 private:
     QPointer<MailProgress> m_mailWindow;

@@ -15,7 +15,7 @@
 #include "transport/TcpClientTransport.h"
 #include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
-#include "view/ServerView.h"
+#include "view/SilentView.h"
 
 #include <QFileInfo>
 
@@ -47,30 +47,6 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
-// The test mail goes out alone: the server's window, client and room are not part of it.
-class NoWindow : public ServerView
-{
-public:
-    void setDisplayText(int, const QString&, bool) override {}
-    void setClientLed(bool) override {}
-    void setUnitLed(bool) override {}
-    void setHostPicture(bool) override {}
-    void setConnectUnitPicture(bool) override {}
-    void setConnectUnitEnabled(bool) override {}
-    void setPortMenuEnabled(bool) override {}
-    void setClientFrameCaption(const QString&) override {}
-    void setStatusPanel(int, const QString&) override {}
-    void enterOfflineMode() override {}
-    void showMessageBox(const QString&, BoxIcon) override {}
-    void notifyOperator(const QString&) override {}
-    void openAdminRegistration() override {}
-    void showMailWindow(MailProgress&) override {}
-    void showRoomState(const RoomState&) override {}
-    void setNextUnitTry(int) override {}
-    void showFireAlert(const std::optional<QDateTime>&) override {}
-    void showWebAddress(const QString&) override {}
-};
-
 int storePassword(SettingsStore& store, const IniFile& ini)
 {
     const std::variant<QString, int> password =
@@ -97,7 +73,7 @@ int sendTestMail(const QString& address, SettingsStore& store, const IniFile& in
     TcpClientTransport noClient;
     ClientSession session(noClient);
     const NetworkProbe probe;
-    NoWindow view;
+    SilentView view;
     const OwnAddress ownAddress(probe, view);
     const UserDirectory users(store, config);
     Mailer mailer(config, store, log, session, users, ownAddress, view, clock);

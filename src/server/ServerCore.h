@@ -60,6 +60,7 @@ public:
     UnitChannel& unit() { return m_unit; }
     UserDirectory& users() { return m_users; }
     LoginThrottle& loginThrottle() { return m_loginThrottle; }
+    ChurnGuard& churnGuard() { return m_churn; }
     OwnAddress& ownAddress() { return m_ownAddress; }
     Mailer& mailer() { return m_mailer; }
     StatusPoller& poller() { return m_poller; }

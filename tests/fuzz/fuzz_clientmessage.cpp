@@ -86,6 +86,8 @@ public:
     void connectClient()
     {
         client.abort();
+        // A connection for every input would soon count as churn, which is not what this target tries.
+        server.churnGuard().forgive(QStringLiteral("127.0.0.1"));
         runUntil([this] { return server.transport().state() == ClientTransport::State::Listening; });
         client.connectToHost(QHostAddress::LocalHost, server.listener().listeningPort());
         FUZZ_CHECK(client.waitForConnected(5000));

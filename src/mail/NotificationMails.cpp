@@ -331,8 +331,10 @@ bool Mailer::transfer(MailProgress& window, const MailIdentity& identity, const 
         if (!recipient)
             break;
         // An address stored before the rules were kept is never written into a command: a control character
-        // would add commands of its own, a blank or a bracket change what the relay reads.
-        if (const QString rule = InputRules::brokenAddressRule(*recipient); !rule.isEmpty()) {
+        // would add commands of its own, a blank or a bracket change what the relay reads. A field never
+        // filled in goes out empty, as it always did, and the relay refuses it.
+        const QString rule = recipient->isEmpty() ? QString() : InputRules::brokenAddressRule(*recipient);
+        if (!rule.isEmpty()) {
             ++skipped;
             const QString shown = ActionLog::printable(*recipient);
             showProgress(window,

@@ -22,9 +22,9 @@ bool ChurnGuard::admits(const QString& address)
     Entry& entry = m_entries[address];
     entry.times.removeIf([now](qint64 time) { return now - time >= MinuteMs; });
     // Refused connections count too: an address that goes on churning stays refused.
-    const bool admitted = entry.times.size() < Limit;
+    const bool admitted = entry.times.size() < m_limit;
     entry.times.append(now);
-    if (entry.times.size() > Limit)
+    if (entry.times.size() > m_limit)
         entry.times.removeFirst();
     if (!admitted && now - entry.lastReport >= MinuteMs) {
         entry.lastReport = now;

@@ -24,6 +24,9 @@ public:
 
     // A connection from the address: counts it and says whether it may reach the slot.
     bool admits(const QString& address);
+    // End-to-end tests churn up to a lower limit.
+    void setLimit(int limit) { m_limit = limit; }
+    int limit() const { return m_limit; }
     // A login from the address succeeded: its count starts again.
     void forgive(const QString& address) { m_entries.remove(address); }
     int trackedAddresses() const { return static_cast<int>(m_entries.size()); }
@@ -32,7 +35,7 @@ private:
     static constexpr qint64 MinuteMs = 60 * 1000;
     struct Entry
     {
-        // The last Limit connections at most: enough to tell whether Limit came within a minute.
+        // The last limit() connections at most: enough to tell whether that many came within a minute.
         QList<qint64> times;
         qint64 lastReport = -MinuteMs;
     };
@@ -41,4 +44,5 @@ private:
     std::function<void(const QString&)> m_report;
     std::function<qint64()> m_elapsedMs;
     QHash<QString, Entry> m_entries;
+    int m_limit = Limit;
 };

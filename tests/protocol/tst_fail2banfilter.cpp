@@ -130,7 +130,8 @@ void TestFail2banFilter::bansOnlyTheServersOwnRefusals()
     client.close();
     client.waitForClose();
     // An address that churns is refused with one line.
-    for (int i = 0; i < 2 * ChurnGuard::Limit && !f.log().contains("Connections refused from 127.0.0.5"); ++i) {
+    f.server.churnGuard().setLimit(3);
+    for (int i = 0; i < 10 && !f.log().contains("Connections refused from 127.0.0.5"); ++i) {
         TestClient churner;
         if (churner.connectTo(f.port(), QHostAddress("127.0.0.5")))
             churner.close();

@@ -425,6 +425,8 @@ void TestWebClient::churnIsRefusedOnBothPorts()
 {
     QFETCH(bool, web);
     WebRoom room;
+    ChurnGuard& guard = room.f.server.churnGuard();
+    guard.setLimit(12);
     // Page requests are no connections to the client slot: counted, they would bring the refusals early.
     if (web) {
         for (int i = 0; i < 10; ++i)
@@ -453,14 +455,14 @@ void TestWebClient::churnIsRefusedOnBothPorts()
         client.socket.abort();
         return answered && room.listeningAgain();
     };
-    for (int i = 0; i < ChurnGuard::Limit; ++i)
+    for (int i = 0; i < guard.limit(); ++i)
         QVERIFY2(churn(), qPrintable(QString::number(i)));
     const QByteArray logBefore = room.f.log();
     // Beyond it, closed at once, with one line for all of them.
     for (int i = 0; i < 10; ++i)
         QVERIFY(!churn());
     const QByteArray log = room.f.log();
-    QCOMPARE(log.count("Connection Request by Client with IP: 127.0.0.1"), ChurnGuard::Limit);
+    QCOMPARE(log.count("Connection Request by Client with IP: 127.0.0.1"), guard.limit());
     QCOMPARE(log.count("Server         Connections refused from 127.0.0.1"), 1);
     QVERIFY(log.size() - logBefore.size() < 100);
     // Another address is served as ever.

@@ -19,7 +19,7 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, "build-release")
+BUILD = os.path.join(ROOT, os.environ.get("ROOM_BENCH_BUILD", "build-release"))
 KEY = "Vwtpzb zqel rqkwqkn zlkeiubyjh Lmnawx."
 PORT = 35400
 TICKS = os.sysconf("SC_CLK_TCK")

@@ -9,8 +9,26 @@
 
 #include <QApplication>
 
+namespace {
+
+QtMessageHandler g_nextHandler = nullptr;
+
+// Qt's offscreen platform (a windowed run without a screen, as in the tests) says at every window what it
+// cannot do there, and that it has no runtime folder: news to nobody.
+void dropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    g_nextHandler(type, context, message);
+}
+
+} // namespace
+
 int roomserverRunWindowed(int& argc, char** argv, const QString& programFolder)
 {
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        g_nextHandler = qInstallMessageHandler(&dropOffscreenNotes);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 

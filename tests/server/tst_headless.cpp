@@ -4,11 +4,14 @@
 #include "ServerFixture.h"
 #include "TestFolder.h"
 #include "TestMain.h"
+#include "WarningRecorder.h"
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
+#include "server/HeadlessView.h"
 #include "unit/UnitBytes.h"
 #include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
+#include "view/RoomState.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +42,7 @@ private slots:
     void servesLoginAndCommandAndEndsOnSigterm();
     void refusesWrongOptions_data();
     void refusesWrongOptions();
+    void operatorHearsWarningsOnStandardError();
 
 private:
     QByteArray logText() const;
@@ -95,7 +99,7 @@ void TestHeadless::servesLoginAndCommandAndEndsOnSigterm()
     QVERIFY(m_server.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains("Server         hosting"), 10000);
     TestClient client;
-    QVERIFY2(client.connectTo(ClientPort), m_server.readAllStandardError().constData());
+    QVERIFY(client.connectTo(ClientPort));
     QVERIFY(client.login("Anna", "Secret"));
 
     // No library of Qt's GUI is loaded.
@@ -117,8 +121,12 @@ void TestHeadless::servesLoginAndCommandAndEndsOnSigterm()
     QVERIFY(unit.readAvailable(1000).contains(char(UnitByte::SignOff)));
     QVERIFY(logText().contains("Client         [SWITCH1]on"));
     QVERIFY(logText().contains("Server         Exit\r\n"));
-    // A quiet start: nothing from Qt's platform layer; what is said comes under the program's name.
+    // A quiet start: nothing from Qt's platform layer; what is said comes under the program's name, and what
+    // the registration window would have asked for is said instead.
     const QStringList said = QString::fromUtf8(m_server.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(
+        said.contains("roomserver.operator: no administrator is registered; room-admin admin set NAME registers one"),
+        qPrintable(said.join('\n')));
     for (const QString& line : said)
         QVERIFY2(line.startsWith("roomserver"), qPrintable(line));
 }
@@ -141,6 +149,22 @@ void TestHeadless::refusesWrongOptions()
     QVERIFY(m_server.waitForFinished(10000));
     QCOMPARE(m_server.exitCode(), 2);
     QVERIFY2(m_server.readAllStandardError().contains(error.toUtf8()), qPrintable(error));
+}
+
+// A box with the exclamation icon and a fire are warnings of their own, each one line in the journal.
+void TestHeadless::operatorHearsWarningsOnStandardError()
+{
+    HeadlessView view;
+    WarningRecorder recorder;
+    view.showMessageBox("Keine Online Verbindung vorhanden !\r\nBitte einwählen !", ServerView::BoxIcon::Exclamation);
+    RoomState fire;
+    fire.fire = true;
+    view.showRoomState(fire);
+    view.showRoomState(fire);
+    QCOMPARE(recorder.warnings().size(), 2);
+    QCOMPARE(recorder.warnings()[0].category, QString("roomserver.operator"));
+    QCOMPARE(recorder.warnings()[0].message, QString("Keine Online Verbindung vorhanden ! Bitte einwählen !"));
+    QCOMPARE(recorder.warnings()[1].message, QString("the unit reports a fire"));
 }
 
 ROOM_TEST_MAIN(TestHeadless)

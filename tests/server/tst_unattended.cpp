@@ -166,6 +166,9 @@ void TestUnattended::sigtermRunsShutdown()
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.exitCode(), 0);
     QVERIFY(logText().contains("Server         Exit\r\n"));
+    // A quiet run: none of the offscreen platform's notes.
+    const QByteArray said = server.readAllStandardError();
+    QVERIFY2(!said.contains("does not support") && !said.contains("XDG_RUNTIME_DIR"), said.constData());
 }
 
 ROOM_TEST_MAIN(TestUnattended)

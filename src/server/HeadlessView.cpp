@@ -52,9 +52,11 @@ void HeadlessView::showMailWindow(MailProgress& progress)
 
 void HeadlessView::showFireAlert(const std::optional<QDateTime>& raisedAt)
 {
+    // The room panel's words, and how a server without a window is told that the operator saw them.
     if (raisedAt)
-        qCWarning(lcOperator).noquote() << "fire alert at" << TimeTextWithSeconds(raisedAt->time())
-                                        << "status reports stopped; SIGUSR1 acknowledges it";
+        qCWarning(lcOperator).noquote() << QStringLiteral("Fire alert at %1: status reports stopped; SIGUSR1 "
+                                                          "acknowledges it")
+                                               .arg(TimeTextWithSeconds(raisedAt->time()));
     else
         qCInfo(lcOperator) << "fire alert acknowledged";
 }

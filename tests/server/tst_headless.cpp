@@ -7,6 +7,7 @@
 #include "WarningRecorder.h"
 #include "config/IniFile.h"
 #include "config/SettingsStore.h"
+#include "platform/DateTexts.h"
 #include "server/HeadlessView.h"
 #include "unit/UnitBytes.h"
 #include "users/PasswordScrambler.h"
@@ -157,14 +158,14 @@ void TestHeadless::operatorHearsWarningsOnStandardError()
     HeadlessView view;
     WarningRecorder recorder;
     view.showMessageBox("Keine Online Verbindung vorhanden !\r\nBitte einwählen !", ServerView::BoxIcon::Exclamation);
-    RoomState fire;
-    fire.fire = true;
-    view.showRoomState(fire);
-    view.showRoomState(fire);
+    const QDateTime raised(QDate(2026, 12, 13), QTime(14, 5, 30));
+    view.showFireAlert(raised);
+    view.showFireAlert(std::nullopt); // acknowledged: no warning
     QCOMPARE(recorder.warnings().size(), 2);
     QCOMPARE(recorder.warnings()[0].category, QString("roomserver.operator"));
     QCOMPARE(recorder.warnings()[0].message, QString("Keine Online Verbindung vorhanden ! Bitte einwählen !"));
-    QCOMPARE(recorder.warnings()[1].message, QString("the unit reports a fire"));
+    QCOMPARE(recorder.warnings()[1].message, "Fire alert at " + TimeTextWithSeconds(raised.time()) +
+                                                 ": status reports stopped; SIGUSR1 acknowledges it");
 }
 
 ROOM_TEST_MAIN(TestHeadless)

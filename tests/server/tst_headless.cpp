@@ -12,7 +12,6 @@
 #include "unit/UnitBytes.h"
 #include "users/PasswordScrambler.h"
 #include "users/UserDirectory.h"
-#include "view/RoomState.h"
 
 #include <QDir>
 #include <QFile>
